@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace qv {
+
+/// The system's description of an error followed by its number: "No such file or directory (os
+/// error 2)". Errors outside the system category are described by their own message.
+std::string os_error_text(const std::error_code& error);
+
+/// os_error_text for the current errno.
+std::string last_os_error_text();
+
+}  // namespace qv

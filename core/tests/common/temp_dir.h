@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qv::testing {
+
+/// A fresh folder under the system temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string& relative) const { return m_path / relative; }
+
+  /// Creates a file (and its folders) holding text.
+  std::filesystem::path write(const std::string& relative, const std::string& text = "") const;
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace qv::testing

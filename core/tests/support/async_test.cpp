@@ -1,0 +1,238 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_future.hpp>
+#include <chrono>
+#include <future>
+#include <map>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/async_rw_lock.h"
+#include "support/main_thread.h"
+#include "support/runtime.h"
+#include "support/unbounded_channel.h"
+
+namespace qv {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+// Runs a coroutine on the runtime and waits for its result on the test thread.
+template <class T>
+T run(Runtime& runtime, asio::awaitable<T> task) {
+  return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
+}
+
+asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+TEST(AsyncMutex, ManyWaitersAcrossThreadsNeverOverlap) {
+  Runtime runtime({.workers = 4, .blocking_threads = 2});
+  AsyncMutex<int> counter(0);
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  constexpr int kTasks = 200;
+  std::vector<std::future<void>> done;
+  for (int i = 0; i < kTasks; ++i) {
+    done.push_back(asio::co_spawn(
+        runtime.executor(),
+        [&]() -> asio::awaitable<void> {
+          auto guard = co_await counter.lock();
+          if (inside.fetch_add(1) != 0) {
+            overlaps.fetch_add(1);
+          }
+          co_await sleep_for(0ms);  // hold the lock across a suspension
+          ++*guard;
+          inside.fetch_sub(1);
+        },
+        asio::use_future));
+  }
+  for (auto& f : done) {
+    f.get();
+  }
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(*counter.try_lock().value(), kTasks);
+}
+
+TEST(AsyncRwLock, ReadersShareAndAWaitingWriterHoldsBackLaterReaders) {
+  Runtime runtime({.workers = 2, .blocking_threads = 1});
+  AsyncRwLock<std::string> lock("start");
+  auto first_reader = lock.try_read();
+  ASSERT_TRUE(first_reader.has_value());
+  EXPECT_TRUE(lock.try_read().has_value()) << "readers share";
+  EXPECT_FALSE(lock.try_write().has_value());
+
+  std::promise<void> writer_done;
+  asio::co_spawn(
+      runtime.executor(),
+      [&]() -> asio::awaitable<void> {
+        auto guard = co_await lock.write();
+        *guard = "written";
+      },
+      [&](const std::exception_ptr&) { writer_done.set_value(); });
+  // Wait until the writer is queued: from then on new readers must queue behind it.
+  while (lock.try_read().has_value()) {
+    std::this_thread::sleep_for(1ms);
+  }
+  auto late_reader = asio::co_spawn(
+      runtime.executor(),
+      [&]() -> asio::awaitable<std::string> { co_return *co_await lock.read(); }, asio::use_future);
+  EXPECT_EQ(late_reader.wait_for(50ms), std::future_status::timeout);
+  first_reader.reset();
+  writer_done.get_future().get();
+  EXPECT_EQ(late_reader.get(), "written");
+}
+
+TEST(AsyncRwLock, CancelledWaitLeavesTheQueueAndUnblocksReadersBehindIt) {
+  Runtime runtime({.workers = 1, .blocking_threads = 1});
+  AsyncRwLock<int> lock(0);
+  auto reader = lock.try_read();
+  asio::cancellation_signal cancel_writer;
+  std::promise<std::string> writer_outcome;
+  auto strand = asio::make_strand(runtime.executor());
+  auto write_once = [&]() -> asio::awaitable<void> { auto guard = co_await lock.write(); };
+  asio::co_spawn(strand, write_once(),
+                 asio::bind_cancellation_slot(
+                     cancel_writer.slot(), [&](const std::exception_ptr& e) {
+                       try {
+                         if (e) {
+                           std::rethrow_exception(e);
+                         }
+                         writer_outcome.set_value("acquired");
+                       } catch (const boost::system::system_error& error) {
+                         writer_outcome.set_value(error.code() == asio::error::operation_aborted
+                                                      ? "aborted"
+                                                      : error.what());
+                       }
+                     }));
+  while (lock.try_read().has_value()) {
+    std::this_thread::sleep_for(1ms);
+  }
+  auto queued_reader = asio::co_spawn(
+      runtime.executor(), [&]() -> asio::awaitable<int> { co_return *co_await lock.read(); },
+      asio::use_future);
+  asio::post(strand, [&] { cancel_writer.emit(asio::cancellation_type::terminal); });
+  EXPECT_EQ(writer_outcome.get_future().get(), "aborted");
+  EXPECT_EQ(queued_reader.get(), 0) << "the reader queued behind the cancelled writer proceeds";
+  reader.reset();
+  EXPECT_TRUE(lock.try_write().has_value()) << "the cancelled writer holds nothing";
+}
+
+TEST(UnboundedChannel, KeepsOrderFromManySendersAndDrainsAfterClose) {
+  Runtime runtime({.workers = 3, .blocking_threads = 1});
+  UnboundedChannel<std::pair<int, int>> channel;
+  auto received = asio::co_spawn(
+      runtime.executor(),
+      [&]() -> asio::awaitable<std::map<int, std::vector<int>>> {
+        std::map<int, std::vector<int>> by_sender;
+        while (auto item = co_await channel.receive()) {
+          by_sender[item->first].push_back(item->second);
+        }
+        co_return by_sender;
+      },
+      asio::use_future);
+  std::vector<std::thread> senders;
+  for (int s = 0; s < 4; ++s) {
+    senders.emplace_back([&channel, s] {
+      for (int i = 0; i < 1000; ++i) {
+        channel.send({s, i});
+      }
+    });
+  }
+  for (auto& t : senders) {
+    t.join();
+  }
+  channel.close();
+  EXPECT_FALSE(channel.send({9, 9})) << "closed channels refuse values";
+  const auto by_sender = received.get();
+  ASSERT_EQ(by_sender.size(), 4U);
+  for (const auto& [sender, values] : by_sender) {
+    ASSERT_EQ(values.size(), 1000U) << sender;
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "per-sender order kept";
+  }
+}
+
+TEST(UnboundedChannel, CloseWakesEveryWaitingReceiver) {
+  Runtime runtime({.workers = 2, .blocking_threads = 1});
+  UnboundedChannel<int> channel;
+  std::vector<std::future<std::optional<int>>> receivers;
+  for (int i = 0; i < 5; ++i) {
+    receivers.push_back(asio::co_spawn(runtime.executor(), channel.receive(), asio::use_future));
+  }
+  std::this_thread::sleep_for(20ms);
+  channel.send(7);
+  channel.close();
+  int values = 0;
+  int ends = 0;
+  for (auto& r : receivers) {
+    (r.get() ? values : ends)++;
+  }
+  EXPECT_EQ(values, 1);
+  EXPECT_EQ(ends, 4);
+}
+
+TEST(UnboundedChannel, CancelledReceiveLosesNoValue) {
+  Runtime runtime({.workers = 1, .blocking_threads = 1});
+  UnboundedChannel<int> channel;
+  asio::cancellation_signal cancel;
+  auto strand = asio::make_strand(runtime.executor());
+  std::promise<bool> aborted;
+  asio::co_spawn(strand, channel.receive(),
+                 asio::bind_cancellation_slot(
+                     cancel.slot(), [&](const std::exception_ptr& e, auto) { aborted.set_value(e != nullptr); }));
+  std::this_thread::sleep_for(10ms);
+  asio::post(strand, [&] { cancel.emit(asio::cancellation_type::terminal); });
+  EXPECT_TRUE(aborted.get_future().get());
+  channel.send(1);
+  EXPECT_EQ(channel.try_receive(), 1);
+}
+
+TEST(Runtime, RunBlockingReturnsValuesAndRethrowsOnTheCaller) {
+  Runtime runtime({.workers = 2, .blocking_threads = 2});
+  const auto caller = std::this_thread::get_id();
+  EXPECT_EQ(run(runtime, runtime.run_blocking([&] {
+              return std::this_thread::get_id() != caller ? 42 : -1;
+            })),
+            42);
+  auto failing = [&]() -> asio::awaitable<std::string> {
+    try {
+      co_await runtime.run_blocking([]() -> int { throw std::runtime_error("disk gone"); });
+    } catch (const std::exception& e) {
+      co_return e.what();
+    }
+    co_return "no error";
+  };
+  EXPECT_EQ(run(runtime, failing()), "disk gone");
+}
+
+TEST(PostToMain, RunsOnTheMainLoopInPostedOrderFromAnyThread) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::vector<int> order;
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i) {
+      post_to_main([&order, i] { order.push_back(i); });
+    }
+    post_to_main([loop] { g_main_loop_quit(loop); });
+  });
+  g_main_loop_run(loop);
+  worker.join();
+  g_main_loop_unref(loop);
+  std::vector<int> expected(100);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(order, expected);
+}
+
+}  // namespace
+}  // namespace qv
