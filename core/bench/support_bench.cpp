@@ -65,6 +65,6 @@ void BM_ChannelThroughput(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
 }
-BENCHMARK(BM_ChannelThroughput);
+BENCHMARK(BM_ChannelThroughput)->UseRealTime();
 
 }  // namespace
