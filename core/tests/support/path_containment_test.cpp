@@ -16,13 +16,20 @@ TEST(IsSafeRelativePath, ClassifiesTheText) {
     PathSafety expected;
   };
   const Case cases[] = {
-      {"src/main.txt", PathSafety::Safe},     {"./src//main.txt/", PathSafety::Safe},
-      {"~/x", PathSafety::Safe},              {"...", PathSafety::Safe},
-      {"a\\..\\b", PathSafety::Safe},         {"a/./b", PathSafety::Safe},
-      {"../x", PathSafety::Unsafe},           {"src/../main.txt", PathSafety::Unsafe},
-      {"/etc/hosts", PathSafety::Unsafe},     {"a/..", PathSafety::Unsafe},
-      {"", PathSafety::Invalid},              {".", PathSafety::Invalid},
-      {"./", PathSafety::Invalid},            {".//./", PathSafety::Invalid},
+      {"src/main.txt", PathSafety::Safe},
+      {"./src//main.txt/", PathSafety::Safe},
+      {"~/x", PathSafety::Safe},
+      {"...", PathSafety::Safe},
+      {"a\\..\\b", PathSafety::Safe},
+      {"a/./b", PathSafety::Safe},
+      {"../x", PathSafety::Unsafe},
+      {"src/../main.txt", PathSafety::Unsafe},
+      {"/etc/hosts", PathSafety::Unsafe},
+      {"a/..", PathSafety::Unsafe},
+      {"", PathSafety::Invalid},
+      {".", PathSafety::Invalid},
+      {"./", PathSafety::Invalid},
+      {".//./", PathSafety::Invalid},
       {std::string("a\0b", 3), PathSafety::Invalid},
   };
   for (const auto& c : cases) {
@@ -140,8 +147,7 @@ TEST_F(Workspace, MissingRootIsUnreadableWhateverTheRequest) {
                                resolve_new_path_in_workspace(dir / "nope", requested)}) {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error().kind, Kind::RootUnreadable);
-      EXPECT_EQ(result.error().text("unused"),
-                "IO error: No such file or directory (os error 2)");
+      EXPECT_EQ(result.error().text("unused"), "IO error: No such file or directory (os error 2)");
     }
   }
 }
