@@ -181,7 +181,9 @@ void WebWindow::flush() {
   }
   m_delivering = true;
   m_flush_again = batch.more;
-  const std::string script = "window.__QV_NATIVE__.deliver(" + batch.json + ")";
+  // Messages that arrive before the page's bridge exists (load start) have no listener yet.
+  const std::string script =
+      "window.__QV_NATIVE__ && window.__QV_NATIVE__.deliver(" + batch.json + ")";
   auto* weak = new std::weak_ptr<WebWindow>(weak_from_this());
   webkit_web_view_evaluate_javascript(
       m_view.get(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
