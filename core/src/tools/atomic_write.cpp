@@ -1,15 +1,15 @@
 #include "tools/atomic_write.h"
 
+#include <array>
+#include <cerrno>
+#include <functional>
+#include <optional>
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <functional>
-#include <optional>
 
 namespace qv::tools {
 namespace fs = std::filesystem;

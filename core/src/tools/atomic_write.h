@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "tools/beneath.h"
 

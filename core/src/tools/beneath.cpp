@@ -1,15 +1,15 @@
 #include "tools/beneath.h"
 
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-#include <optional>
-#include <vector>
 
 namespace qv::tools {
 namespace fs = std::filesystem;
@@ -17,7 +17,9 @@ namespace {
 
 constexpr mode_t new_folder_mode = 0777;
 
-Err<std::error_code> fail(int error) { return Err{std::error_code(error, std::system_category())}; }
+Err<std::error_code> fail(int error) {
+  return Err{std::error_code(error, std::system_category())};
+}
 
 // The normal components of `path` below `root` joined with "/", "." for the root itself; none
 // when the path does not lie under the root.
@@ -84,7 +86,9 @@ UniqueFd::~UniqueFd() {
   }
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
 
 SysResult<UniqueFd> Beneath::open(const fs::path& path, int flags, mode_t mode) const {
   const auto relative = relative_below(m_root, path);
@@ -158,8 +162,8 @@ SysResult<Ok> Beneath::create_directories(const fs::path& path) const {
     if (::mkdirat(current.get(), name->c_str(), new_folder_mode) != 0 && errno != EEXIST) {
       return Err{last_error()};
     }
-    UniqueFd next(::openat(current.get(), name->c_str(),
-                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd next(
+        ::openat(current.get(), name->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
       return Err{last_error()};
     }

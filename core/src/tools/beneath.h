@@ -1,12 +1,12 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "support/result.h"
 
@@ -24,6 +24,8 @@ class UniqueFd {
   ~UniqueFd();
 
   int get() const { return m_fd; }
+  /// Gives up ownership, for APIs that take the descriptor over (fdopendir).
+  int release() { return std::exchange(m_fd, -1); }
 
  private:
   int m_fd = -1;

@@ -1,64 +1,16 @@
 #include "tools/file_read_write.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <limits>
 
-#include "support/utf8_text.h"
 #include "tools/atomic_write.h"
+#include "tools/editable_file.h"
 #include "tools/tool_text.h"
 
 namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view not_found = "file not found or not readable";
-constexpr std::string_view not_regular = "path is not a regular file";
-constexpr std::string_view invalid_utf8 = "read failed: stream did not contain valid UTF-8";
-// insert_at_line reads a file of any size; its result is limited instead.
-constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
-
 Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
-
-std::string too_large(std::string_view what, std::uint64_t size) {
-  return fmt::format("{} is too large ({} bytes); max is {} bytes", what, size,
-                     MAX_TOOL_FILE_BYTES);
-}
-
-// Confinement of an existing file, the protected-file rule, and its open descriptor.
-struct EditableFile {
-  ConfinedPath file;
-  OpenedFile opened;
-};
-
-Result<EditableFile, std::string> open_existing(std::string_view workspace,
-                                                std::string_view requested,
-                                                std::string_view operation) {
-  auto confined = confine_existing(workspace, requested);
-  if (!confined) {
-    return fail(confined.error().text(not_found));
-  }
-  if (auto refusal = protected_refusal_for(confined.value().path, operation)) {
-    return fail(*refusal);
-  }
-  auto opened = open_regular_file(confined.value());
-  if (!opened) {
-    return fail(open_failure_text(opened.error(), not_regular));
-  }
-  return EditableFile{std::move(confined.value()), std::move(opened.value())};
-}
-
-Result<std::string, std::string> read_text(int fd, std::size_t limit) {
-  auto bytes = read_limited(fd, limit);
-  if (!bytes) {
-    return fail(os_failure("read failed", bytes.error()));
-  }
-  if (bytes.value().size() <= limit && !is_valid_utf8(bytes.value())) {
-    return fail(std::string(invalid_utf8));
-  }
-  return std::move(bytes.value());
-}
 
 std::string join_lines(const std::vector<std::string_view>& lines, std::size_t first,
                        std::size_t last) {
@@ -108,28 +60,28 @@ std::optional<std::size_t> insertion_index(std::size_t line_count, std::uint64_t
 }  // namespace
 
 ToolOutcome read_file(std::string_view workspace, const ReadFileArgs& args) {
-  auto editable = open_existing(workspace, args.path, "read");
+  auto editable = open_editable_file(workspace, args.path, "read");
   if (!editable) {
     return fail(std::move(editable.error()));
   }
   auto& [file, opened] = editable.value();
   if (static_cast<std::uint64_t>(opened.info.st_size) > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large("file", static_cast<std::uint64_t>(opened.info.st_size)));
+    return fail(too_large_text("file", static_cast<std::uint64_t>(opened.info.st_size)));
   }
-  auto text = read_text(opened.fd.get(), MAX_TOOL_FILE_BYTES);
+  auto text = read_utf8_text(opened.fd.get(), MAX_TOOL_FILE_BYTES);
   if (!text) {
     return fail(std::move(text.error()));
   }
   if (text.value().size() > MAX_TOOL_FILE_BYTES) {  // it grew since its size was read
-    return fail(too_large("file", text.value().size()));
+    return fail(too_large_text("file", text.value().size()));
   }
   const auto lines = split_lines(text.value());
   const bool windowed = args.start_line.has_value() || args.end_line.has_value();
   std::string content = text.value();
   if (windowed) {
     const std::uint64_t first = std::max<std::uint64_t>(args.start_line.value_or(1), 1);
-    const std::uint64_t last = std::min<std::uint64_t>(args.end_line.value_or(lines.size()),
-                                                       lines.size());
+    const std::uint64_t last =
+        std::min<std::uint64_t>(args.end_line.value_or(lines.size()), lines.size());
     content = first <= last ? join_lines(lines, first - 1, last) : std::string();
   }
   return nlohmann::json{{"content", std::move(content)},
@@ -140,7 +92,7 @@ ToolOutcome read_file(std::string_view workspace, const ReadFileArgs& args) {
 
 ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) {
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large("content", args.content.size()));
+    return fail(too_large_text("content", args.content.size()));
   }
   auto confined = confine_new(workspace, args.path);
   if (!confined) {
@@ -173,9 +125,9 @@ ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) 
 
 ToolOutcome update_file(std::string_view workspace, const UpdateFileArgs& args) {
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large("content", args.content.size()));
+    return fail(too_large_text("content", args.content.size()));
   }
-  auto editable = open_existing(workspace, args.path, "write");
+  auto editable = open_editable_file(workspace, args.path, "write");
   if (!editable) {
     return fail(std::move(editable.error()));
   }
@@ -199,12 +151,12 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
   if (args.line == 0) {
     return fail("line must be >= 1");
   }
-  auto editable = open_existing(workspace, args.path, "write");
+  auto editable = open_editable_file(workspace, args.path, "write");
   if (!editable) {
     return fail(std::move(editable.error()));
   }
   const ConfinedPath& file = editable.value().file;
-  auto text = read_text(editable.value().opened.fd.get(), unlimited);
+  auto text = read_utf8_text(editable.value().opened.fd.get(), UNLIMITED_READ);
   if (!text) {
     return fail(std::move(text.error()));
   }
@@ -222,7 +174,7 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
     written_text += '\n';
   }
   if (written_text.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large("resulting file", written_text.size()));
+    return fail(too_large_text("resulting file", written_text.size()));
   }
   if (auto written = atomic_write(file.workspace, file.path, written_text); !written) {
     return fail(os_failure("write failed", written.error()));

@@ -1,11 +1,11 @@
 #include "tools/protected_paths.h"
 
-#include <fmt/format.h>
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
+
+#include <fmt/format.h>
+#include <glib.h>
 
 #include "support/utf8_text.h"
 
@@ -66,8 +66,8 @@ std::optional<std::string_view> name_reason(std::string_view raw_name) {
   if (name == ".env" || (name.size() >= 5 && name.starts_with(".env."))) {
     return "environment file";
   }
-  constexpr std::array<std::string_view, 5> credential_files = {"id_rsa", "id_ecdsa",
-                                                                "id_ed25519", ".npmrc", ".pypirc"};
+  constexpr std::array<std::string_view, 5> credential_files = {"id_rsa", "id_ecdsa", "id_ed25519",
+                                                                ".npmrc", ".pypirc"};
   if (is_one_of(name, credential_files)) {
     return "credential file";
   }
@@ -85,9 +85,9 @@ std::optional<std::string_view> path_reason(std::string_view raw_path) {
   text = unicode_lower(text);
   constexpr std::array<std::string_view, 4> credential_folders = {"/config/secrets", "/.ssh",
                                                                   "/.aws", "/.gnupg"};
-  const bool credential_folder = std::any_of(
-      credential_folders.begin(), credential_folders.end(),
-      [&](std::string_view folder) { return contains_or_ends_with(text, folder); });
+  const bool credential_folder =
+      std::any_of(credential_folders.begin(), credential_folders.end(),
+                  [&](std::string_view folder) { return contains_or_ends_with(text, folder); });
   if (credential_folder || text.find("/.git/config") != std::string::npos) {
     return "credential configuration path";
   }
@@ -132,7 +132,9 @@ std::optional<std::string_view> protected_path_reason(std::string_view path) {
   return path_reason(path);
 }
 
-bool is_protected_path(std::string_view path) { return protected_path_reason(path).has_value(); }
+bool is_protected_path(std::string_view path) {
+  return protected_path_reason(path).has_value();
+}
 
 std::optional<std::string_view> desktop_denied_reason(std::string_view path) {
   constexpr std::array<std::string_view, 5> manifests = {
@@ -154,8 +156,7 @@ std::string protected_refusal(std::string_view operation, std::string_view reaso
   return fmt::format("Quorvantel blocks {} on protected files: {}", operation, reason);
 }
 
-std::optional<std::string> relative_display_path(const fs::path& workspace,
-                                                 const fs::path& path) {
+std::optional<std::string> relative_display_path(const fs::path& workspace, const fs::path& path) {
   std::error_code error;
   const fs::path root = fs::canonical(workspace, error);
   if (error) {

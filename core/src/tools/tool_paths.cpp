@@ -1,9 +1,9 @@
 #include "tools/tool_paths.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "support/os_error.h"
 #include "tools/protected_paths.h"
@@ -41,8 +41,7 @@ Confinement confine_new(std::string_view workspace, std::string_view requested) 
   return with_root(resolve_new_path_in_workspace(fs::path(workspace), requested), workspace);
 }
 
-std::optional<std::string> protected_refusal_for(const fs::path& path,
-                                                 std::string_view operation) {
+std::optional<std::string> protected_refusal_for(const fs::path& path, std::string_view operation) {
   if (auto reason = protected_path_reason(path.native())) {
     return protected_refusal(operation, *reason);
   }
@@ -58,7 +57,7 @@ std::string os_failure(std::string_view prefix, const std::error_code& error) {
   return std::string(prefix) + ": " + os_error_text(error);
 }
 
-Result<OpenedFile, OpenFileError> open_regular_file(const ConfinedPath& file) {
+Result<struct stat, OpenFileError> probe_regular_file(const ConfinedPath& file) {
   using Kind = OpenFileError::Kind;
   // O_PATH reads the metadata without opening the file itself, so a FIFO never blocks the tool.
   auto probe = file.workspace.open(file.path, O_PATH | O_NOFOLLOW);
@@ -69,11 +68,20 @@ Result<OpenedFile, OpenFileError> open_regular_file(const ConfinedPath& file) {
   if (!S_ISREG(info.st_mode)) {
     return Err{OpenFileError{Kind::NotRegular, {}}};
   }
+  return info;
+}
+
+Result<OpenedFile, OpenFileError> open_regular_file(const ConfinedPath& file) {
+  using Kind = OpenFileError::Kind;
+  if (auto probed = probe_regular_file(file); !probed) {
+    return Err{probed.error()};
+  }
   auto fd = file.workspace.open(file.path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!fd) {
     return Err{OpenFileError{Kind::Read, fd.error()}};
   }
   // The entry may have been replaced between the two opens; judge what was actually opened.
+  struct stat info {};
   if (::fstat(fd.value().get(), &info) != 0) {
     return Err{OpenFileError{Kind::Metadata, last_error()}};
   }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "support/path_containment.h"
 #include "support/result.h"
@@ -58,6 +58,9 @@ struct OpenFileError {
   Kind kind;
   std::error_code error;
 };
+
+/// The metadata of a confined regular file, read without opening it.
+Result<struct stat, OpenFileError> probe_regular_file(const ConfinedPath& file);
 
 /// Opens a confined path for reading without following a link swapped in after containment;
 /// FIFOs and devices are never opened.

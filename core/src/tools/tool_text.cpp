@@ -28,10 +28,10 @@ TruncatedOutput truncate_output(std::string_view bytes) {
   if (bytes.size() <= MAX_OUTPUT_BYTES) {
     return {lossy_utf8(bytes), false};
   }
-  return {fmt::format("{}\n\u2026 [output truncated \u2014 {} more bytes]",
-                      lossy_utf8(bytes.substr(0, MAX_OUTPUT_BYTES)),
-                      bytes.size() - MAX_OUTPUT_BYTES),
-          true};
+  return {
+      fmt::format("{}\n\u2026 [output truncated \u2014 {} more bytes]",
+                  lossy_utf8(bytes.substr(0, MAX_OUTPUT_BYTES)), bytes.size() - MAX_OUTPUT_BYTES),
+      true};
 }
 
 }  // namespace qv::tools
