@@ -1,10 +1,10 @@
 #include "tools/copy_move.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "support/os_error.h"
 #include "tools/atomic_write.h"
@@ -14,7 +14,9 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 // Equal paths, or two names of one file (a link or a hard link): copying or moving a file onto
 // itself must never truncate or lose it.
@@ -214,11 +216,10 @@ ToolOutcome move_file(std::string_view workspace, const MoveFileArgs& args) {
       return fail(std::move(moved.error()));
     }
   }
-  return nlohmann::json{
-      {"destinationPath",
-       display_path(workspace, prepared.destination.path, prepared.destination_text)},
-      {"size", static_cast<std::uint64_t>(prepared.source.info.st_size)},
-      {"sourcePath", prepared.source_text}};
+  return nlohmann::json{{"destinationPath", display_path(workspace, prepared.destination.path,
+                                                         prepared.destination_text)},
+                        {"size", static_cast<std::uint64_t>(prepared.source.info.st_size)},
+                        {"sourcePath", prepared.source_text}};
 }
 
 }  // namespace qv::tools

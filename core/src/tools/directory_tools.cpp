@@ -14,7 +14,9 @@ constexpr mode_t new_folder_mode = 0777;
 constexpr std::string_view protected_directory =
     "delete denied on desktop: protected workspace directory";
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 SysResult<Ok> make_directory(const ConfinedPath& target, bool recursive) {
   if (recursive) {

@@ -7,7 +7,9 @@
 namespace qv::tools {
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 }  // namespace
 

@@ -14,7 +14,9 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 // RFC 3339 in UTC with no, 3, 6 or 9 fractional digits, as few as the time needs.
 nlohmann::json rfc3339(const statx_timestamp& time) {
@@ -54,8 +56,8 @@ nlohmann::json preview_of(const ConfinedPath& file) {
 Result<struct statx, std::string> statx_of(const ConfinedPath& file) {
   auto fd = file.workspace.open(file.path, O_PATH | O_NOFOLLOW);
   struct statx info {};
-  if (!fd || ::statx(fd.value().get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME,
-                     &info) != 0) {
+  if (!fd ||
+      ::statx(fd.value().get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
     return fail(os_failure("metadata error", fd ? last_error() : fd.error()));
   }
   return info;
@@ -130,16 +132,15 @@ ToolOutcome get_file_info(std::string_view workspace, const GetFileInfoArgs& arg
   const std::string shown = display_path(workspace, file.path, args.path);
   const auto name = file.path.filename();
   const bool previewed = is_file && args.include_content && meta.stx_size <= MAX_TOOL_FILE_BYTES;
-  return nlohmann::json{
-      {"accessed", reported_time(meta, STATX_ATIME, meta.stx_atime)},
-      {"contentPreview", previewed ? preview_of(file) : nlohmann::json(nullptr)},
-      {"created", reported_time(meta, STATX_BTIME, meta.stx_btime)},
-      {"modified", reported_time(meta, STATX_MTIME, meta.stx_mtime)},
-      {"name", name.empty() ? shown : lossy_utf8(name.native())},
-      {"path", shown},
-      {"readonly", (meta.stx_mode & 0222) == 0},
-      {"size", meta.stx_size},
-      {"type", is_file ? "file" : "directory"}};
+  return nlohmann::json{{"accessed", reported_time(meta, STATX_ATIME, meta.stx_atime)},
+                        {"contentPreview", previewed ? preview_of(file) : nlohmann::json(nullptr)},
+                        {"created", reported_time(meta, STATX_BTIME, meta.stx_btime)},
+                        {"modified", reported_time(meta, STATX_MTIME, meta.stx_mtime)},
+                        {"name", name.empty() ? shown : lossy_utf8(name.native())},
+                        {"path", shown},
+                        {"readonly", (meta.stx_mode & 0222) == 0},
+                        {"size", meta.stx_size},
+                        {"type", is_file ? "file" : "directory"}};
 }
 
 }  // namespace qv::tools

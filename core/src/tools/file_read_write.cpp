@@ -10,7 +10,9 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 std::string join_lines(const std::vector<std::string_view>& lines, std::size_t first,
                        std::size_t last) {

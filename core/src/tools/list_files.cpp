@@ -1,13 +1,13 @@
 #include "tools/list_files.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <memory>
 
 #include "support/os_error.h"
 #include "support/utf8_text.h"
@@ -17,7 +17,9 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -68,15 +70,16 @@ class Listing {
       const std::string entry_absolute = absolute + "/" + std::string(name);
       std::optional<std::string> entry_relative;
       if (relative) {
-        entry_relative = relative->empty() ? std::string(name) : *relative + "/" + std::string(name);
+        entry_relative =
+            relative->empty() ? std::string(name) : *relative + "/" + std::string(name);
       }
       add_entry(entry_absolute, entry_relative.value_or(std::string(name)), name, type);
       if (full()) {
         return;
       }
       if (m_recursive && type == S_IFDIR && depth < MAX_LIST_DEPTH) {
-        const int child = ::openat(dir_fd, entry->d_name,
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int child =
+            ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DirHandle child_dir(child >= 0 ? ::fdopendir(child) : nullptr);
         if (child >= 0 && !child_dir) {
           ::close(child);
@@ -122,8 +125,8 @@ Result<ConfinedPath, std::optional<std::string>> listed_folder(std::string_view 
     std::error_code error;
     fs::path root = fs::canonical(fs::path(workspace), error);
     if (error) {
-      return Err{std::optional<std::string>("workspace canonicalize error: " +
-                                            os_error_text(error))};
+      return Err{
+          std::optional<std::string>("workspace canonicalize error: " + os_error_text(error))};
     }
     return ConfinedPath{Beneath(root), root};
   }
@@ -183,7 +186,9 @@ ToolOutcome list_files(std::string_view workspace, const ListFilesArgs& args) {
   }
   const bool truncated = listing.full();
   return nlohmann::json{{"files", listing.take_files()},
-                        {"path", !shown ? std::string(requested) : shown->empty() ? "." : *shown},
+                        {"path", !shown           ? std::string(requested)
+                                 : shown->empty() ? "."
+                                                  : *shown},
                         {"truncated", truncated}};
 }
 

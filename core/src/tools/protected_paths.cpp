@@ -29,6 +29,9 @@ std::string_view last_component(std::string_view path) {
 }
 
 std::string unicode_lower(std::string_view valid_text) {
+  if (valid_text.empty()) {
+    return {};
+  }
   std::unique_ptr<gchar, decltype(&g_free)> lowered(
       g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())), &g_free);
   return lowered ? std::string(lowered.get()) : std::string();

@@ -6,7 +6,9 @@
 namespace qv::tools {
 namespace {
 
-Err<std::string> fail(std::string text) { return Err{std::move(text)}; }
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
 
 struct Replaced {
   std::string text;

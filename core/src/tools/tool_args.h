@@ -171,13 +171,12 @@ struct SearchReplaceArgs {
   bool replace_all = false;
   static constexpr std::string_view json_name = "SearchReplaceArgs";
   static constexpr auto json_fields() {
-    return std::make_tuple(
-        qv::json::field("path", &SearchReplaceArgs::path),
-        qv::json::field("old_string", &SearchReplaceArgs::old_string),
-        qv::json::field("new_string", &SearchReplaceArgs::new_string),
-        qv::json::field("replace_all", &SearchReplaceArgs::replace_all)
-            .alias("replaceAll")
-            .or_default());
+    return std::make_tuple(qv::json::field("path", &SearchReplaceArgs::path),
+                           qv::json::field("old_string", &SearchReplaceArgs::old_string),
+                           qv::json::field("new_string", &SearchReplaceArgs::new_string),
+                           qv::json::field("replace_all", &SearchReplaceArgs::replace_all)
+                               .alias("replaceAll")
+                               .or_default());
   }
 };
 

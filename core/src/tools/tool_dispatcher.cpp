@@ -1,9 +1,9 @@
 #include "tools/tool_dispatcher.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <exception>
+
+#include <fmt/format.h>
 
 #include "tools/copy_move.h"
 #include "tools/directory_tools.h"
