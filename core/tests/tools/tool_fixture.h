@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,13 @@
 #include "tools/tool_dispatcher.h"
 
 namespace qv::tools::testing {
+
+/// One failing call and its expected error text.
+struct ErrorCase {
+  const char* tool;
+  const char* args;
+  const char* error;
+};
 
 /// A temporary workspace and a way to run tools in it as the agent would.
 class ToolTest : public ::testing::Test {
@@ -35,6 +43,12 @@ class ToolTest : public ::testing::Test {
     EXPECT_FALSE(answer.success) << name << " " << args_json;
     EXPECT_FALSE(answer.result.has_value());
     return answer.error.value_or("");
+  }
+
+  void expect_errors(std::initializer_list<ErrorCase> cases) const {
+    for (const auto& c : cases) {
+      EXPECT_EQ(error(c.tool, c.args), c.error) << c.tool << " " << c.args;
+    }
   }
 
   std::string workspace_text() const { return m_workspace.path().string(); }
