@@ -2,16 +2,16 @@
 // 1,000-entry cap; "AllProtected" puts every file under a folder whose name makes the whole
 // tree protected, so the walk visits all 200,000 entries and answers none: the worst case.
 
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <stdexcept>
-#include <string>
 
 #include "support/json_decoder.h"
 #include "tools/tool_dispatcher.h"
@@ -71,8 +71,12 @@ void list_tree(benchmark::State& state, const std::string& top) {
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ListFilesRecursive_Listable(benchmark::State& state) { list_tree(state, "src"); }
-void BM_ListFilesRecursive_AllProtected(benchmark::State& state) { list_tree(state, "secret"); }
+void BM_ListFilesRecursive_Listable(benchmark::State& state) {
+  list_tree(state, "src");
+}
+void BM_ListFilesRecursive_AllProtected(benchmark::State& state) {
+  list_tree(state, "secret");
+}
 
 BENCHMARK(BM_ListFilesRecursive_Listable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFilesRecursive_AllProtected)->Unit(benchmark::kMillisecond);

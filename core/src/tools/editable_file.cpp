@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "support/utf8_text.h"
+#include "tools/atomic_write.h"
 
 namespace qv::tools {
 namespace {
@@ -39,6 +40,29 @@ Result<std::string, std::string> read_utf8_text(int fd, std::size_t limit) {
     return fail("read failed: stream did not contain valid UTF-8");
   }
   return std::move(bytes.value());
+}
+
+Result<EditableText, std::string> read_editable_text(std::string_view workspace,
+                                                     std::string_view requested) {
+  auto editable = open_editable_file(workspace, requested, "write");
+  if (!editable) {
+    return fail(std::move(editable.error()));
+  }
+  auto text = read_utf8_text(editable.value().opened.fd.get(), UNLIMITED_READ);
+  if (!text) {
+    return fail(std::move(text.error()));
+  }
+  return EditableText{std::move(editable.value().file), std::move(text.value())};
+}
+
+Result<Ok, std::string> write_edited_text(const ConfinedPath& file, std::string_view text) {
+  if (text.size() > MAX_TOOL_FILE_BYTES) {
+    return fail(too_large_text("resulting file", text.size()));
+  }
+  if (auto written = atomic_write(file.workspace, file.path, text); !written) {
+    return fail(os_failure("write failed", written.error()));
+  }
+  return Ok{};
 }
 
 std::string too_large_text(std::string_view what, std::uint64_t size) {

@@ -31,6 +31,20 @@ Result<EditableFile, std::string> open_editable_file(std::string_view workspace,
 /// the bytes are answered unchecked so that the caller can refuse them as too large.
 Result<std::string, std::string> read_utf8_text(int fd, std::size_t limit);
 
+/// The whole text of an existing file that an edit tool rewrites ("write" for the protected-file
+/// rule); the file may be of any size.
+struct EditableText {
+  ConfinedPath file;
+  std::string text;
+};
+
+Result<EditableText, std::string> read_editable_text(std::string_view workspace,
+                                                     std::string_view requested);
+
+/// Writes an edit's result atomically; a result over MAX_TOOL_FILE_BYTES is refused unwritten
+/// ("resulting file is too large ..."), a failed write is "write failed: {}".
+Result<Ok, std::string> write_edited_text(const ConfinedPath& file, std::string_view text);
+
 /// "<what> is too large (<size> bytes); max is 2097152 bytes".
 std::string too_large_text(std::string_view what, std::uint64_t size);
 

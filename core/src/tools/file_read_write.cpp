@@ -153,16 +153,12 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
   if (args.line == 0) {
     return fail("line must be >= 1");
   }
-  auto editable = open_editable_file(workspace, args.path, "write");
-  if (!editable) {
-    return fail(std::move(editable.error()));
+  auto edited = read_editable_text(workspace, args.path);
+  if (!edited) {
+    return fail(std::move(edited.error()));
   }
-  const ConfinedPath& file = editable.value().file;
-  auto text = read_utf8_text(editable.value().opened.fd.get(), UNLIMITED_READ);
-  if (!text) {
-    return fail(std::move(text.error()));
-  }
-  const auto lines = split_lines(text.value());
+  const auto& [file, text] = edited.value();
+  const auto lines = split_lines(text);
   const auto index = insertion_index(lines.size(), args.line, args.position);
   if (!index) {
     return fail("line is beyond end of file");
@@ -172,14 +168,11 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
   result.insert(result.end(), added.begin(), added.end());
   result.insert(result.end(), lines.begin() + *index, lines.end());
   std::string written_text = join_lines(result, 0, result.size());
-  if (text.value().ends_with('\n')) {
+  if (text.ends_with('\n')) {
     written_text += '\n';
   }
-  if (written_text.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("resulting file", written_text.size()));
-  }
-  if (auto written = atomic_write(file.workspace, file.path, written_text); !written) {
-    return fail(os_failure("write failed", written.error()));
+  if (auto written = write_edited_text(file, written_text); !written) {
+    return fail(std::move(written.error()));
   }
   return nlohmann::json{{"line", *index + 1},
                         {"path", display_path(workspace, file.path, args.path)}};

@@ -1,6 +1,5 @@
 #include "tools/search_replace.h"
 
-#include "tools/atomic_write.h"
 #include "tools/editable_file.h"
 
 namespace qv::tools {
@@ -40,25 +39,18 @@ ToolOutcome search_replace(std::string_view workspace, const SearchReplaceArgs& 
   if (args.old_string.empty()) {
     return fail("old_string must not be empty");
   }
-  auto editable = open_editable_file(workspace, args.path, "write");
-  if (!editable) {
-    return fail(std::move(editable.error()));
+  auto edited = read_editable_text(workspace, args.path);
+  if (!edited) {
+    return fail(std::move(edited.error()));
   }
-  const ConfinedPath& file = editable.value().file;
-  auto text = read_utf8_text(editable.value().opened.fd.get(), UNLIMITED_READ);
-  if (!text) {
-    return fail(std::move(text.error()));
-  }
-  if (text.value().find(args.old_string) == std::string::npos) {
+  const auto& [file, text] = edited.value();
+  if (text.find(args.old_string) == std::string::npos) {
     return fail("old_string not found in file");
   }
   const Replaced replaced =
-      replace_occurrences(text.value(), args.old_string, args.new_string, args.replace_all);
-  if (replaced.text.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("resulting file", replaced.text.size()));
-  }
-  if (auto written = atomic_write(file.workspace, file.path, replaced.text); !written) {
-    return fail(os_failure("write failed", written.error()));
+      replace_occurrences(text, args.old_string, args.new_string, args.replace_all);
+  if (auto written = write_edited_text(file, replaced.text); !written) {
+    return fail(std::move(written.error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
                         {"replacements", replaced.count}};
