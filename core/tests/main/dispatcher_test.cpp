@@ -181,7 +181,7 @@ TEST_F(DispatcherTest, ReadsArgumentsWithTheSpecifiedTexts) {
 }
 
 TEST_F(DispatcherTest, UnknownNamesAreNotHandled) {
-  for (std::string name : {"exec_tools", "EXEC_TOOL", "exec_tool", "get_os_locale ", ""}) {
+  for (std::string name : {"exec_tools", "EXEC_TOOL", "get_os_locale ", ""}) {
     EXPECT_EQ(call(name, "{}"), "rejected: Command " + name + " not found");
     bool answered = false;
     EXPECT_FALSE(dispatcher->dispatch_command({name, "{}", "main"},

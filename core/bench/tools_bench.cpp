@@ -1,0 +1,84 @@
+// Recursive listing over a generated tree of 200,000 files. "Listable" stops at the
+// 1,000-entry cap; "AllProtected" puts every file under a folder whose name makes the whole
+// tree protected, so the walk visits all 200,000 entries and answers none: the worst case.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "support/json_decoder.h"
+#include "tools/tool_dispatcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFolders = 200;
+constexpr int kFilesPerFolder = 1000;
+
+// A generated workspace, removed at exit.
+class GeneratedTree {
+ public:
+  explicit GeneratedTree(const std::string& top) {
+    std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    m_root = pattern;
+    for (int folder = 0; folder < kFolders; ++folder) {
+      const fs::path dir = m_root / top / fmt::format("d{:03}", folder);
+      fs::create_directories(dir);
+      for (int file = 0; file < kFilesPerFolder; ++file) {
+        const auto name = dir / fmt::format("f{:04}.txt", file);
+        ::close(::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+      }
+    }
+  }
+  ~GeneratedTree() {
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+  GeneratedTree(const GeneratedTree&) = delete;
+  GeneratedTree& operator=(const GeneratedTree&) = delete;
+
+  std::string root() const { return m_root.string(); }
+
+ private:
+  fs::path m_root;
+};
+
+void list_tree(benchmark::State& state, const std::string& top) {
+  static GeneratedTree listable("src");
+  static GeneratedTree protected_tree("secret");
+  const GeneratedTree& tree = top == "src" ? listable : protected_tree;
+  const auto args = qv::json::parse(R"({"recursive": true})").value();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    const auto result = qv::tools::execute_tool(tree.root(), "list_files", args);
+    entries = (*result.result)["files"].size();
+    benchmark::DoNotOptimize(entries);
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["entries_answered"] = static_cast<double>(entries);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ListFilesRecursive_Listable(benchmark::State& state) {
+  list_tree(state, "src");
+}
+void BM_ListFilesRecursive_AllProtected(benchmark::State& state) {
+  list_tree(state, "secret");
+}
+
+BENCHMARK(BM_ListFilesRecursive_Listable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFilesRecursive_AllProtected)->Unit(benchmark::kMillisecond);
+
+}  // namespace

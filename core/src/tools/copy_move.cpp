@@ -1,0 +1,225 @@
+#include "tools/copy_move.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "support/os_error.h"
+#include "tools/atomic_write.h"
+#include "tools/protected_paths.h"
+
+namespace qv::tools {
+namespace fs = std::filesystem;
+namespace {
+
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
+
+// Equal paths, or two names of one file (a link or a hard link): copying or moving a file onto
+// itself must never truncate or lose it.
+bool same_file(const CopySource& source, const ConfinedPath& destination) {
+  if (source.file.path == destination.path) {
+    return true;
+  }
+  auto existing = destination.workspace.stat(destination.path);
+  return existing && existing.value().st_dev == source.info.st_dev &&
+         existing.value().st_ino == source.info.st_ino;
+}
+
+struct Transfer {
+  std::string source_text;
+  std::string destination_text;
+  CopySource source;
+  ConfinedPath destination;
+};
+
+// The steps copy_file and move_file share up to the destination checks; move_file adds its own
+// refusal of a denied source between them.
+template <class Args>
+Result<Transfer, std::string> prepare_transfer(std::string_view workspace, const Args& args,
+                                               bool is_move) {
+  auto source_text = required_arg_error(args.source_path, "sourcePath");
+  if (!source_text) {
+    return fail(std::move(source_text.error()));
+  }
+  auto destination_text = required_arg_error(args.destination_path, "destinationPath");
+  if (!destination_text) {
+    return fail(std::move(destination_text.error()));
+  }
+  auto source = resolve_copy_source(workspace, source_text.value());
+  if (!source) {
+    return fail(std::move(source.error()));
+  }
+  if (auto reason = desktop_denied_reason(source.value().file.path.native()); reason && is_move) {
+    return fail(fmt::format("move denied on desktop: {}", *reason));
+  }
+  auto destination = resolve_destination_path(workspace, destination_text.value());
+  if (!destination) {
+    return fail(std::move(destination.error()));
+  }
+  if (same_file(source.value(), destination.value())) {
+    return fail("source and destination are the same file");
+  }
+  auto checked =
+      check_copy_destination(destination.value(), args.overwrite, args.create_directories);
+  if (!checked) {
+    return fail(std::move(checked.error()));
+  }
+  return Transfer{std::move(source_text.value()), std::move(destination_text.value()),
+                  std::move(source.value()), std::move(destination.value())};
+}
+
+SysResult<std::uint64_t> copy_content(const Transfer& transfer) {
+  auto opened = transfer.source.file.workspace.open(transfer.source.file.path,
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!opened) {
+    return Err{opened.error()};
+  }
+  return atomic_copy(transfer.destination.workspace, opened.value().get(),
+                     transfer.destination.path, transfer.source.info.st_mode);
+}
+
+SysResult<Ok> rename_entry(const ConfinedPath& from, const ConfinedPath& to) {
+  auto source = from.workspace.parent_of(from.path);
+  auto target = to.workspace.parent_of(to.path);
+  if (!source || !target) {
+    return Err{source ? target.error() : source.error()};
+  }
+  // Over an existing destination without removing it first: it is replaced in one step.
+  if (::renameat(source.value().dir.get(), source.value().name.c_str(), target.value().dir.get(),
+                 target.value().name.c_str()) != 0) {
+    return Err{last_error()};
+  }
+  return Ok{};
+}
+
+SysResult<Ok> remove_entry(const ConfinedPath& entry) {
+  auto parent = entry.workspace.parent_of(entry.path);
+  if (!parent) {
+    return Err{parent.error()};
+  }
+  if (::unlinkat(parent.value().dir.get(), parent.value().name.c_str(), 0) != 0) {
+    return Err{last_error()};
+  }
+  return Ok{};
+}
+
+// Across file systems: a whole copy beside the destination renamed over it, then the source
+// removed; when that removal fails the copy goes again, so the file exists exactly once.
+Result<Ok, std::string> move_across_devices(const Transfer& transfer,
+                                            const std::error_code& rename_error) {
+  if (auto copied = copy_content(transfer); !copied) {
+    return fail(fmt::format("move failed: {}; copy fallback failed: {}",
+                            os_error_text(rename_error), os_error_text(copied.error())));
+  }
+  if (auto removed = remove_entry(transfer.source.file); !removed) {
+    (void)remove_entry(transfer.destination);
+    return fail(os_failure("move failed after copy fallback", removed.error()));
+  }
+  return Ok{};
+}
+
+}  // namespace
+
+Result<CopySource, std::string> resolve_copy_source(std::string_view workspace,
+                                                    std::string_view source) {
+  auto confined = confine_existing(workspace, source);
+  if (!confined) {
+    return fail(confined.error().text("file not found or not readable"));
+  }
+  if (auto refusal = protected_refusal_for(confined.value().path, "read")) {
+    return fail(*refusal);
+  }
+  auto info = probe_regular_file(confined.value());
+  if (!info) {
+    return fail(open_failure_text(info.error(), "source path is not a regular file"));
+  }
+  const auto size = static_cast<std::uint64_t>(info.value().st_size);
+  if (size > MAX_TOOL_FILE_BYTES) {
+    return fail(fmt::format("source file is too large ({} bytes); max is {} bytes", size,
+                            MAX_TOOL_FILE_BYTES));
+  }
+  return CopySource{std::move(confined.value()), info.value()};
+}
+
+Result<ConfinedPath, std::string> resolve_destination_path(std::string_view workspace,
+                                                           std::string_view destination) {
+  auto confined = confine_new(workspace, destination);
+  if (!confined) {
+    return fail(confined.error().text("invalid destination path"));
+  }
+  if (auto refusal = protected_refusal_for(confined.value().path, "write")) {
+    return fail(*refusal);
+  }
+  return std::move(confined.value());
+}
+
+Result<Ok, std::string> check_copy_destination(const ConfinedPath& destination, bool overwrite,
+                                               bool create_directories) {
+  if (auto reason = desktop_denied_reason(destination.path.native())) {
+    return fail(fmt::format("destination denied on desktop: {}", *reason));
+  }
+  const fs::path parent = destination.path.parent_path();
+  std::error_code error;
+  if (!parent.empty() && !fs::exists(parent, error)) {
+    if (!create_directories) {
+      return fail("destination parent directory does not exist");
+    }
+    if (auto made = destination.workspace.create_directories(parent); !made) {
+      return fail(os_failure("failed to create parent directories", made.error()));
+    }
+  }
+  if (auto existing = destination.workspace.stat(destination.path)) {
+    if (S_ISDIR(existing.value().st_mode)) {
+      return fail("destination path is a directory");
+    }
+    if (!overwrite) {
+      return fail("destination already exists and overwrite is false");
+    }
+  }
+  return Ok{};
+}
+
+ToolOutcome copy_file(std::string_view workspace, const CopyFileArgs& args) {
+  auto transfer = prepare_transfer(workspace, args, false);
+  if (!transfer) {
+    return fail(std::move(transfer.error()));
+  }
+  const Transfer& prepared = transfer.value();
+  auto copied = copy_content(prepared);
+  if (!copied) {
+    return fail(os_failure("copy failed", copied.error()));
+  }
+  return nlohmann::json{
+      {"destinationPath",
+       display_path(workspace, prepared.destination.path, prepared.destination_text)},
+      {"size", copied.value()},
+      {"sourcePath", display_path(workspace, prepared.source.file.path, prepared.source_text)}};
+}
+
+ToolOutcome move_file(std::string_view workspace, const MoveFileArgs& args) {
+  auto transfer = prepare_transfer(workspace, args, true);
+  if (!transfer) {
+    return fail(std::move(transfer.error()));
+  }
+  const Transfer& prepared = transfer.value();
+  if (auto renamed = rename_entry(prepared.source.file, prepared.destination); !renamed) {
+    // Only a move between file systems can succeed by copying; any other rename failure would
+    // fail the same way for the copy's final rename or the source's removal.
+    if (renamed.error().value() != EXDEV) {
+      return fail(os_failure("move failed", renamed.error()));
+    }
+    if (auto moved = move_across_devices(prepared, renamed.error()); !moved) {
+      return fail(std::move(moved.error()));
+    }
+  }
+  return nlohmann::json{{"destinationPath", display_path(workspace, prepared.destination.path,
+                                                         prepared.destination_text)},
+                        {"size", static_cast<std::uint64_t>(prepared.source.info.st_size)},
+                        {"sourcePath", prepared.source_text}};
+}
+
+}  // namespace qv::tools

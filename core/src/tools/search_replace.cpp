@@ -1,0 +1,59 @@
+#include "tools/search_replace.h"
+
+#include "tools/editable_file.h"
+
+namespace qv::tools {
+namespace {
+
+Err<std::string> fail(std::string text) {
+  return Err{std::move(text)};
+}
+
+struct Replaced {
+  std::string text;
+  std::uint64_t count = 0;
+};
+
+// One pass from the start over non-overlapping occurrences, so a new text holding the old one
+// is never replaced again.
+Replaced replace_occurrences(std::string_view text, std::string_view old_text,
+                             std::string_view new_text, bool all) {
+  Replaced replaced;
+  std::size_t from = 0;
+  for (auto at = text.find(old_text); at != std::string_view::npos;
+       at = text.find(old_text, from)) {
+    replaced.text.append(text.substr(from, at - from)).append(new_text);
+    from = at + old_text.size();
+    ++replaced.count;
+    if (!all) {
+      break;
+    }
+  }
+  replaced.text.append(text.substr(from));
+  return replaced;
+}
+
+}  // namespace
+
+ToolOutcome search_replace(std::string_view workspace, const SearchReplaceArgs& args) {
+  if (args.old_string.empty()) {
+    return fail("old_string must not be empty");
+  }
+  auto edited = read_editable_text(workspace, args.path);
+  if (!edited) {
+    return fail(std::move(edited.error()));
+  }
+  const auto& [file, text] = edited.value();
+  if (text.find(args.old_string) == std::string::npos) {
+    return fail("old_string not found in file");
+  }
+  const Replaced replaced =
+      replace_occurrences(text, args.old_string, args.new_string, args.replace_all);
+  if (auto written = write_edited_text(file, replaced.text); !written) {
+    return fail(std::move(written.error()));
+  }
+  return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
+                        {"replacements", replaced.count}};
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,127 @@
+#include "tools/tool_paths.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "support/os_error.h"
+#include "tools/protected_paths.h"
+
+namespace qv::tools {
+namespace fs = std::filesystem;
+namespace {
+
+Confinement with_root(WorkspacePath resolved, std::string_view workspace) {
+  if (!resolved) {
+    return Err{resolved.error()};
+  }
+  std::error_code error;
+  fs::path root = fs::canonical(fs::path(workspace), error);
+  if (error) {
+    return Err{WorkspacePathError{WorkspacePathError::Kind::RootUnreadable, error}};
+  }
+  // "a/./b/" names the entry b in a, as the workspace-relative request meant it.
+  fs::path normal;
+  for (const auto& component : resolved.value()) {
+    if (!component.empty() && component != ".") {
+      normal /= component;
+    }
+  }
+  return ConfinedPath{Beneath(std::move(root)), std::move(normal)};
+}
+
+}  // namespace
+
+Confinement confine_existing(std::string_view workspace, std::string_view requested) {
+  return with_root(resolve_path_in_workspace(fs::path(workspace), requested), workspace);
+}
+
+Confinement confine_new(std::string_view workspace, std::string_view requested) {
+  return with_root(resolve_new_path_in_workspace(fs::path(workspace), requested), workspace);
+}
+
+std::optional<std::string> protected_refusal_for(const fs::path& path, std::string_view operation) {
+  if (auto reason = protected_path_reason(path.native())) {
+    return protected_refusal(operation, *reason);
+  }
+  return std::nullopt;
+}
+
+std::string display_path(std::string_view workspace, const fs::path& path,
+                         std::string_view requested) {
+  return relative_display_path(fs::path(workspace), path).value_or(std::string(requested));
+}
+
+std::string os_failure(std::string_view prefix, const std::error_code& error) {
+  return std::string(prefix) + ": " + os_error_text(error);
+}
+
+Result<struct stat, OpenFileError> probe_regular_file(const ConfinedPath& file) {
+  using Kind = OpenFileError::Kind;
+  // O_PATH reads the metadata without opening the file itself, so a FIFO never blocks the tool.
+  auto probe = file.workspace.open(file.path, O_PATH | O_NOFOLLOW);
+  struct stat info {};
+  if (!probe || ::fstat(probe.value().get(), &info) != 0) {
+    return Err{OpenFileError{Kind::Metadata, probe ? last_error() : probe.error()}};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Err{OpenFileError{Kind::NotRegular, {}}};
+  }
+  return info;
+}
+
+Result<OpenedFile, OpenFileError> open_regular_file(const ConfinedPath& file) {
+  using Kind = OpenFileError::Kind;
+  if (auto probed = probe_regular_file(file); !probed) {
+    return Err{probed.error()};
+  }
+  auto fd = file.workspace.open(file.path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!fd) {
+    return Err{OpenFileError{Kind::Read, fd.error()}};
+  }
+  // The entry may have been replaced between the two opens; judge what was actually opened.
+  struct stat info {};
+  if (::fstat(fd.value().get(), &info) != 0) {
+    return Err{OpenFileError{Kind::Metadata, last_error()}};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Err{OpenFileError{Kind::NotRegular, {}}};
+  }
+  return OpenedFile{std::move(fd.value()), info};
+}
+
+std::string open_failure_text(const OpenFileError& failure, std::string_view not_regular) {
+  switch (failure.kind) {
+    case OpenFileError::Kind::Metadata:
+      return os_failure("metadata error", failure.error);
+    case OpenFileError::Kind::Read:
+      return os_failure("read failed", failure.error);
+    case OpenFileError::Kind::NotRegular:
+      break;
+  }
+  return std::string(not_regular);
+}
+
+SysResult<std::string> read_limited(int fd, std::size_t limit) {
+  std::string bytes;
+  std::size_t filled = 0;
+  while (filled <= limit) {
+    bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, 64 * 1024)));
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return Err{last_error()};
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,106 @@
+#include "tools/protected_paths.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace qv::tools {
+namespace {
+
+struct ReasonCase {
+  std::string path;
+  std::optional<std::string> reason;
+};
+
+constexpr const char* env = "environment file";
+constexpr const char* credential = "credential file";
+constexpr const char* key = "private key or certificate file";
+constexpr const char* config = "credential configuration path";
+constexpr const char* sensitive = "sensitive filename";
+
+TEST(ProtectedPathReason, Table) {
+  const ReasonCase cases[] = {
+      {"/w/config/.env.production", env},
+      {"/w/.env", env},
+      {"/w/.ENV", env},
+      {"/w/.Env.local", env},
+      {"/w/.env.example", env},
+      {"/w/.envrc", std::nullopt},
+      {"/w/env", std::nullopt},
+      {"/w/prod.env", std::nullopt},
+      {"/w/.env/", env},
+      {"/w/.env/./", env},
+      {"/w/id_rsa", credential},
+      {"/w/ID_RSA", credential},
+      {"/w/.npmrc", credential},
+      {"/w/.pypirc", credential},
+      {"/w/id_ed25519", credential},
+      {"/w/docs/id_rsa.pub", std::nullopt},
+      {"/w/keys/server.KEY", key},
+      {"/w/certs/site.Pem", key},
+      {"/w/cert.p12", key},
+      {"/w/a.pfx", key},
+      {"/w/.pem", std::nullopt},
+      {"/w/.a.pem", key},
+      {"/w/notes.pem.txt", std::nullopt},
+      {"/w/file.", std::nullopt},
+      {"/w/home/.ssh/known_hosts", config},
+      {"/w/.aws", config},
+      {"/w/.gnupg/pubring.kbx", config},
+      {"/w/.sshrc", std::nullopt},
+      {"/w/config/secrets", config},
+      {"/w/.git/config", config},
+      {"/w/.git/config.worktree", config},
+      {"/w/.git/HEAD", std::nullopt},
+      {"/w/sub\\.ssh\\config", config},
+      {"/w/src/Tokenizer.java", sensitive},
+      {"/w/src/Secrets.ts", sensitive},
+      {"/w/docs/PASSWORD-reset.md", sensitive},
+      {"/home/a/secret-project/src/main.rs", sensitive},
+      {"/w/src/main.rs", std::nullopt},
+      {"/w/..", std::nullopt},
+      {"/", std::nullopt},
+      // Invalid UTF-8 in the name: name rules see an empty name, the extension still counts.
+      {"/w/\xff.pem", key},
+      {"/w/\xff.env", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto reason = protected_path_reason(c.path);
+    EXPECT_EQ(reason ? std::optional<std::string>(*reason) : std::nullopt, c.reason) << c.path;
+    EXPECT_EQ(is_protected_path(c.path), c.reason.has_value()) << c.path;
+  }
+}
+
+TEST(ProtectedPathReason, NameRulesComeBeforePathRules) {
+  EXPECT_EQ(protected_path_reason("/token/.env").value(), env);
+  EXPECT_EQ(protected_path_reason("/.ssh/id_rsa").value(), credential);
+}
+
+TEST(DesktopDeniedReason, Table) {
+  const ReasonCase cases[] = {
+      {"/w/package.json", "project manifest / lock file"},
+      {"/w/sub/yarn.lock", "project manifest / lock file"},
+      {"/w/Cargo.lock", "project manifest / lock file"},
+      {"/w/pnpm-lock.yaml", "project manifest / lock file"},
+      {"/w/Package.json", std::nullopt},
+      {"/w/.git", ".git internals"},
+      {"/w/.git/HEAD", ".git internals"},
+      {"/w/.gitignore", std::nullopt},
+      {"/w/node_modules", "node_modules contents"},
+      {"/w/node_modules/x/index.js", "node_modules contents"},
+      {"/w/src/a.ts", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto reason = desktop_denied_reason(c.path);
+    EXPECT_EQ(reason ? std::optional<std::string>(*reason) : std::nullopt, c.reason) << c.path;
+  }
+}
+
+TEST(ProtectedRefusal, Wording) {
+  EXPECT_EQ(protected_refusal("read", "environment file"),
+            "Quorvantel blocks read on protected files: environment file");
+}
+
+}  // namespace
+}  // namespace qv::tools
