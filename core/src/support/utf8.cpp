@@ -55,7 +55,44 @@ std::ptrdiff_t sequence_at(std::string_view text) {
   return static_cast<std::ptrdiff_t>(info.length);
 }
 
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+char32_t decode_at(std::string_view text, std::size_t start, std::size_t length) {
+  static constexpr std::uint8_t lead_mask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<std::uint8_t>(text[start]) & lead_mask[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    c = (c << 6) | (static_cast<std::uint8_t>(text[start + i]) & 0x3F);
+  }
+  return c;
+}
+
+bool is_continuation(char byte) {
+  return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80;
+}
+
 }  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = lead_info(static_cast<std::uint8_t>(text[0])).length;
+    if (length == 0 || length > text.size() || !is_white_space(decode_at(text, 0, length)))
+      break;
+    text.remove_prefix(length);
+  }
+  while (!text.empty()) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && is_continuation(text[start]))
+      --start;
+    if (!is_white_space(decode_at(text, start, text.size() - start)))
+      break;
+    text.remove_suffix(text.size() - start);
+  }
+  return text;
+}
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string text;

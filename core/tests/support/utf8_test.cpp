@@ -35,3 +35,32 @@ TEST(Utf8Lossy, KeepsValidTextAndReplacesEachMaximalInvalidSubpart) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TrimUnicodeWhitespace, RemovesWhiteSpaceCharactersAtBothEndsOnly) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"desktop", "desktop"},
+      {"  \t\r\n desktop \n", "desktop"},
+      {"\xC2\xA0"
+       "a b"
+       "\xE3\x80\x80",
+       "a b"},                                     // NBSP and ideographic space
+      {"\xE2\x80\xA8\xE2\x80\x83x\xC2\x85", "x"},  // line separator, em space, NEL
+      {" \xE2\x80\x8B ", "\xE2\x80\x8B"},          // zero-width space is not white space
+      {"\xC3\xA9 ", "\xC3\xA9"},
+      {" \t ", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_unicode_whitespace(c.text), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace qv
