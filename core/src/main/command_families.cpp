@@ -1,0 +1,32 @@
+#include "main/command_families.h"
+
+#include "platform/badge.h"
+#include "platform/notifications.h"
+
+namespace qv::dispatch {
+namespace {
+
+// The launcher matches the badge to the application by its desktop file.
+constexpr const char* kDesktopId = "com.quorvantel.desktop.desktop";
+
+void append(std::vector<commands::CommandEntry>& table,
+            std::vector<commands::CommandEntry> family) {
+  table.insert(table.end(), std::make_move_iterator(family.begin()),
+               std::make_move_iterator(family.end()));
+}
+
+}  // namespace
+
+ProgramServices make_program_services() {
+  return ProgramServices{
+      .system = {platform::make_desktop_notifier(), platform::make_launcher_badge(kDesktopId)},
+  };
+}
+
+std::vector<commands::CommandEntry> program_commands(const ProgramServices& services) {
+  std::vector<commands::CommandEntry> table;
+  append(table, commands::system_commands(services.system));
+  return table;
+}
+
+}  // namespace qv::dispatch
