@@ -20,12 +20,14 @@ void append(std::vector<commands::CommandEntry>& table,
 ProgramServices make_program_services() {
   return ProgramServices{
       .system = {platform::make_desktop_notifier(), platform::make_launcher_badge(kDesktopId)},
+      .gateway_rest = {},
   };
 }
 
 std::vector<commands::CommandEntry> program_commands(const ProgramServices& services) {
   std::vector<commands::CommandEntry> table;
   append(table, commands::system_commands(services.system));
+  append(table, commands::gateway_rest_commands(services.gateway_rest));
   return table;
 }
 
