@@ -1,8 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "support/logging.h"
 #include "support/runtime.h"

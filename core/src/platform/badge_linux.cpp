@@ -25,14 +25,14 @@ class LauncherBadge final : public Badge {
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count.value_or(0)));
     g_variant_builder_add(&properties, "{sv}", "count-visible",
-                          g_variant_new_boolean(count.has_value()));
+                          g_variant_new_boolean(count.has_value() ? TRUE : FALSE));
     GError* error = nullptr;
     GDBusConnection* connection = bus.value().get();
     // Flushing makes a failure to send show here instead of being lost in the queue.
-    if (!g_dbus_connection_emit_signal(connection, nullptr, kObjectPath, kInterface, "Update",
-                                       g_variant_new("(sa{sv})", m_app_uri.c_str(), &properties),
-                                       &error) ||
-        !g_dbus_connection_flush_sync(connection, nullptr, &error)) {
+    if (g_dbus_connection_emit_signal(connection, nullptr, kObjectPath, kInterface, "Update",
+                                      g_variant_new("(sa{sv})", m_app_uri.c_str(), &properties),
+                                      &error) == FALSE ||
+        g_dbus_connection_flush_sync(connection, nullptr, &error) == FALSE) {
       return take_error_text(error);
     }
     return std::nullopt;

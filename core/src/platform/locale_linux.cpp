@@ -59,7 +59,7 @@ std::optional<std::string> language_tag_from_locale(std::string_view name) {
 std::string preferred_language_tag() {
   // The list is never empty ("C" closes it); only its first entry counts.
   const gchar* const* names = g_get_language_names();
-  if (names == nullptr || names[0] == nullptr || !g_utf8_validate(names[0], -1, nullptr)) {
+  if (names == nullptr || names[0] == nullptr || g_utf8_validate(names[0], -1, nullptr) == FALSE) {
     return std::string(kFallbackTag);
   }
   return language_tag_from_locale(names[0]).value_or(std::string(kFallbackTag));

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -189,6 +190,25 @@ struct Decode<std::vector<T>> {
       items.push_back(std::move(item).value());
     }
     return items;
+  }
+};
+
+/// An object of values by key; a key given twice keeps its last value, as in a plain DOM.
+template <class T>
+struct Decode<std::map<std::string, T>> {
+  static Result<std::map<std::string, T>> decode(const Value& value) {
+    if (!value.is_object()) {
+      return Err{invalid_type(value, "a map")};
+    }
+    std::map<std::string, T> entries;
+    for (const auto& [key, member] : value.get_ref<const Value::object_t&>()) {
+      auto item = Decode<T>::decode(member);
+      if (!item) {
+        return Err{std::move(item).error()};
+      }
+      entries.insert_or_assign(key, std::move(item).value());
+    }
+    return entries;
   }
 };
 

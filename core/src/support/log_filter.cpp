@@ -1,10 +1,10 @@
 #include "support/log_filter.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+
+#include <glib.h>
 
 namespace qv::log {
 namespace {
@@ -86,10 +86,9 @@ std::optional<LogFilter> LogFilter::parse(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
   // Longer targets are more specific; among equals the later directive wins.
-  std::stable_sort(filter.m_directives.begin(), filter.m_directives.end(),
-                   [](const Directive& a, const Directive& b) {
-                     return a.target.size() > b.target.size();
-                   });
+  std::stable_sort(
+      filter.m_directives.begin(), filter.m_directives.end(),
+      [](const Directive& a, const Directive& b) { return a.target.size() > b.target.size(); });
   for (auto it = filter.m_directives.begin(); it != filter.m_directives.end();) {
     const auto later_twin =
         std::find_if(it + 1, filter.m_directives.end(),

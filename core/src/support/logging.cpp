@@ -1,14 +1,14 @@
 #include "support/logging.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fmt/format.h>
 #include <mutex>
 #include <vector>
+
+#include <fmt/format.h>
+#include <unistd.h>
 
 namespace qv::log {
 namespace {
@@ -110,11 +110,11 @@ void JsonLogger::write(Level level, std::string_view target, std::string_view me
   try {
     line = format_record(level, target, message, fields);
   } catch (const std::exception& e) {
-    line = dump(ordered_json{{"timestamp", utc_timestamp_now()},
-                             {"level", "ERROR"},
-                             {"fields", {{"message", "log record could not be formatted"},
-                                         {"error", e.what()}}},
-                             {"target", "quorvantel_desktop::support::logging"}});
+    line = dump(ordered_json{
+        {"timestamp", utc_timestamp_now()},
+        {"level", "ERROR"},
+        {"fields", {{"message", "log record could not be formatted"}, {"error", e.what()}}},
+        {"target", "quorvantel_desktop::support::logging"}});
   }
   line.push_back('\n');
   m_sink(line);
@@ -143,6 +143,8 @@ Span::Span(std::string name, Fields fields) : m_record(std::move(fields)) {
   t_entered_spans.push_back(this);
 }
 
-Span::~Span() { std::erase(t_entered_spans, this); }
+Span::~Span() {
+  std::erase(t_entered_spans, this);
+}
 
 }  // namespace qv::log

@@ -1,8 +1,8 @@
 #include "support/main_thread.h"
 
-#include <glib.h>
-
 #include <memory>
+
+#include <glib.h>
 
 namespace qv {
 

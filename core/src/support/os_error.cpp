@@ -1,6 +1,7 @@
 #include "support/os_error.h"
 
 #include <cerrno>
+
 #include <fmt/format.h>
 
 namespace qv {
@@ -12,6 +13,8 @@ std::string os_error_text(const std::error_code& error) {
   return error.message();
 }
 
-std::string last_os_error_text() { return os_error_text({errno, std::system_category()}); }
+std::string last_os_error_text() {
+  return os_error_text({errno, std::system_category()});
+}
 
 }  // namespace qv

@@ -25,19 +25,16 @@ bool lies_under(const fs::path& candidate, const fs::path& root) {
          root_end;
 }
 
-Result<fs::path, WorkspacePathError> canonical_root(const fs::path& root) {
+// The canonical root, once the root is readable and the requested text safe.
+WorkspacePath canonical_root_for(const fs::path& root, std::string_view requested) {
   std::error_code error;
   fs::path canonical = fs::canonical(root, error);
   if (error) {
     return fail(Kind::RootUnreadable, error);
   }
-  return canonical;
-}
-
-Result<Ok, WorkspacePathError> check_requested(std::string_view requested) {
   switch (is_safe_relative_path(requested)) {
     case PathSafety::Safe:
-      return Ok{};
+      return canonical;
     case PathSafety::Unsafe:
       return fail(Kind::Outside);
     case PathSafety::Invalid:
@@ -96,12 +93,9 @@ std::string WorkspacePathError::text(std::string_view not_found_text) const {
 }
 
 WorkspacePath resolve_path_in_workspace(const fs::path& root, std::string_view requested) {
-  auto canonical = canonical_root(root);
+  auto canonical = canonical_root_for(root, requested);
   if (!canonical) {
-    return Err{canonical.error()};
-  }
-  if (auto checked = check_requested(requested); !checked) {
-    return Err{checked.error()};
+    return canonical;
   }
   std::error_code error;
   fs::path resolved = fs::canonical(canonical.value() / normal_components(requested), error);
@@ -115,12 +109,9 @@ WorkspacePath resolve_path_in_workspace(const fs::path& root, std::string_view r
 }
 
 WorkspacePath resolve_new_path_in_workspace(const fs::path& root, std::string_view requested) {
-  auto canonical = canonical_root(root);
+  auto canonical = canonical_root_for(root, requested);
   if (!canonical) {
-    return Err{canonical.error()};
-  }
-  if (auto checked = check_requested(requested); !checked) {
-    return Err{checked.error()};
+    return canonical;
   }
   const fs::path joined = canonical.value() / fs::path(requested);
   fs::path candidate = joined;

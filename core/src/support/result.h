@@ -16,16 +16,18 @@ struct Err {
 template <class E>
 Err(E) -> Err<E>;
 
-inline Err<std::string> err(std::string text) { return Err<std::string>{std::move(text)}; }
+inline Err<std::string> err(std::string text) {
+  return Err<std::string>{std::move(text)};
+}
 
 /// A value or an error: how fallible functions report at module edges (no std::expected in g++ 12).
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value)
+      : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   template <class U>
-    requires std::is_constructible_v<E, U>
-  Result(Err<U> error)  // NOLINT: implicit by design
+  requires std::is_constructible_v<E, U> Result(Err<U> error)  // NOLINT: implicit by design
       : m_state(std::in_place_index<1>, E(std::move(error.value))) {}
 
   bool ok() const { return m_state.index() == 0; }

@@ -9,7 +9,9 @@ namespace {
 constexpr std::string_view kLogTarget = "quorvantel_desktop::support::runtime";
 }
 
-unsigned Runtime::default_workers() { return std::clamp(std::thread::hardware_concurrency(), 2U, 8U); }
+unsigned Runtime::default_workers() {
+  return std::clamp(std::thread::hardware_concurrency(), 2U, 8U);
+}
 
 Runtime::Runtime(Options options)
     : m_work(boost::asio::make_work_guard(m_io)), m_blocking(options.blocking_threads) {
@@ -19,22 +21,24 @@ Runtime::Runtime(Options options)
   }
 }
 
-Runtime::~Runtime() { shutdown(); }
+Runtime::~Runtime() {
+  shutdown();
+}
 
 void Runtime::spawn(boost::asio::awaitable<void> task, std::string what) {
-  boost::asio::co_spawn(m_io, std::move(task),
-                        [what = std::move(what)](const std::exception_ptr& failure) {
-                          if (!failure) {
-                            return;
-                          }
-                          try {
-                            std::rethrow_exception(failure);
-                          } catch (const std::exception& e) {
-                            log::error(kLogTarget, "task failed", {{"task", what}, {"error", e.what()}});
-                          } catch (...) {
-                            log::error(kLogTarget, "task failed", {{"task", what}});
-                          }
-                        });
+  boost::asio::co_spawn(
+      m_io, std::move(task), [what = std::move(what)](const std::exception_ptr& failure) {
+        if (!failure) {
+          return;
+        }
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          log::error(kLogTarget, "task failed", {{"task", what}, {"error", e.what()}});
+        } catch (...) {
+          log::error(kLogTarget, "task failed", {{"task", what}});
+        }
+      });
 }
 
 void Runtime::shutdown() {

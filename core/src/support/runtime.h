@@ -16,6 +16,9 @@ namespace qv {
 
 /// Runs function on the pool and resumes the awaiting coroutine on its own executor with the
 /// result; an exception thrown by function is rethrown there.
+///
+/// g++ 12 copies a lambda written as a temporary inside a co_await expression bitwise, so its
+/// captured strings dangle: name the lambda first, then co_await run_blocking(std::move(job)).
 template <class F>
 auto run_blocking(boost::asio::thread_pool& pool, F function)
     -> boost::asio::awaitable<std::invoke_result_t<F&>> {

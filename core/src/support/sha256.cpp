@@ -1,8 +1,8 @@
 #include "support/sha256.h"
 
-#include <sodium.h>
-
 #include <array>
+
+#include <sodium.h>
 
 namespace qv {
 

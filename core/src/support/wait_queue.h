@@ -2,13 +2,13 @@
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/associated_executor.hpp>
-#include <boost/asio/execution/outstanding_work.hpp>
-#include <boost/asio/prefer.hpp>
-#include <boost/asio/system_executor.hpp>
 #include <boost/asio/append.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
+#include <boost/asio/system_executor.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <functional>
@@ -69,9 +69,7 @@ class WaitQueue {
 
   /// Mutex held.
   bool empty() const { return m_shared->waiters.empty(); }
-  const Tag* front_tag() const {
-    return empty() ? nullptr : &m_shared->waiters.front().tag;
-  }
+  const Tag* front_tag() const { return empty() ? nullptr : &m_shared->waiters.front().tag; }
 
   /// Mutex held: removes the oldest waiter and completes it with value.
   void wake_front(Value value) {

@@ -1,9 +1,9 @@
 #include "common/temp_dir.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <stdexcept>
+
+#include <stdlib.h>
 
 namespace qv::testing {
 

@@ -1,6 +1,3 @@
-#include <glib.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -15,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <glib.h>
+#include <gtest/gtest.h>
 
 #include "support/async_rw_lock.h"
 #include "support/main_thread.h"
@@ -103,20 +103,19 @@ TEST(AsyncRwLock, CancelledWaitLeavesTheQueueAndUnblocksReadersBehindIt) {
   std::promise<std::string> writer_outcome;
   auto strand = asio::make_strand(runtime.executor());
   auto write_once = [&]() -> asio::awaitable<void> { auto guard = co_await lock.write(); };
-  asio::co_spawn(strand, write_once(),
-                 asio::bind_cancellation_slot(
-                     cancel_writer.slot(), [&](const std::exception_ptr& e) {
-                       try {
-                         if (e) {
-                           std::rethrow_exception(e);
-                         }
-                         writer_outcome.set_value("acquired");
-                       } catch (const boost::system::system_error& error) {
-                         writer_outcome.set_value(error.code() == asio::error::operation_aborted
-                                                      ? "aborted"
-                                                      : error.what());
-                       }
-                     }));
+  asio::co_spawn(
+      strand, write_once(),
+      asio::bind_cancellation_slot(cancel_writer.slot(), [&](const std::exception_ptr& e) {
+        try {
+          if (e) {
+            std::rethrow_exception(e);
+          }
+          writer_outcome.set_value("acquired");
+        } catch (const boost::system::system_error& error) {
+          writer_outcome.set_value(error.code() == asio::error::operation_aborted ? "aborted"
+                                                                                  : error.what());
+        }
+      }));
   while (lock.try_read().has_value()) {
     std::this_thread::sleep_for(1ms);
   }
@@ -189,9 +188,11 @@ TEST(UnboundedChannel, CancelledReceiveLosesNoValue) {
   asio::cancellation_signal cancel;
   auto strand = asio::make_strand(runtime.executor());
   std::promise<bool> aborted;
-  asio::co_spawn(strand, channel.receive(),
-                 asio::bind_cancellation_slot(
-                     cancel.slot(), [&](const std::exception_ptr& e, auto) { aborted.set_value(e != nullptr); }));
+  asio::co_spawn(
+      strand, channel.receive(),
+      asio::bind_cancellation_slot(cancel.slot(), [&](const std::exception_ptr& e, auto) {
+        aborted.set_value(e != nullptr);
+      }));
   std::this_thread::sleep_for(10ms);
   asio::post(strand, [&] { cancel.emit(asio::cancellation_type::terminal); });
   EXPECT_TRUE(aborted.get_future().get());
@@ -202,9 +203,8 @@ TEST(UnboundedChannel, CancelledReceiveLosesNoValue) {
 TEST(Runtime, RunBlockingReturnsValuesAndRethrowsOnTheCaller) {
   Runtime runtime({.workers = 2, .blocking_threads = 2});
   const auto caller = std::this_thread::get_id();
-  EXPECT_EQ(run(runtime, runtime.run_blocking([&] {
-              return std::this_thread::get_id() != caller ? 42 : -1;
-            })),
+  EXPECT_EQ(run(runtime, runtime.run_blocking(
+                             [&] { return std::this_thread::get_id() != caller ? 42 : -1; })),
             42);
   auto failing = [&]() -> asio::awaitable<std::string> {
     try {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ TEST(JsonDecoder, ScalarsReadExactlyWithTheReaderTexts) {
        "error: invalid type: map, expected a sequence"},
       {outcome<std::vector<std::string>>, R"(["a",1])",
        "error: invalid type: integer `1`, expected a string"},
+      {outcome<std::map<std::string, std::string>>, R"({"b":"1","a":"2","b":"3"})",
+       R"({"a":"2","b":"3"})"},
+      {outcome<std::map<std::string, std::string>>, R"({"a":2})",
+       "error: invalid type: integer `2`, expected a string"},
+      {outcome<std::map<std::string, std::string>>, "[]",
+       "error: invalid type: sequence, expected a map"},
       {outcome<Value>, R"({"b":1,"a":2})", R"({"b":1,"a":2})"},
       {outcome<nlohmann::json>, R"({"b":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
   };

@@ -1,13 +1,13 @@
 #include "support/logging.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace qv::log {
 namespace {
@@ -58,8 +58,8 @@ TEST(JsonLogger, TimestampIsUtcWithMicroseconds) {
   JsonLogger logger(*LogFilter::parse("info"), out.sink());
   logger.write(Level::Info, "x", "m", {});
   const std::string timestamp = out.record(0)["timestamp"];
-  EXPECT_TRUE(std::regex_match(timestamp,
-                               std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}Z)")))
+  EXPECT_TRUE(
+      std::regex_match(timestamp, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}Z)")))
       << timestamp;
 }
 
@@ -121,29 +121,30 @@ struct FilterCase {
 
 TEST(LogFilter, DecidesPerTargetAndLevel) {
   const FilterCase cases[] = {
-        // The default: everything at info, the program's own modules at debug.
-        FilterCase{"info,quorvantel_desktop=debug", Level::Debug, "quorvantel_desktop::ws_client",
-                   true},
-        FilterCase{"info,quorvantel_desktop=debug", Level::Trace, "quorvantel_desktop", false},
-        FilterCase{"info,quorvantel_desktop=debug", Level::Debug, "hyper::client", false},
-        FilterCase{"info,quorvantel_desktop=debug", Level::Info, "hyper::client", true},
-        // "warn" suppresses the program's info events.
-        FilterCase{"warn", Level::Info, "quorvantel_desktop::commands::system", false},
-        FilterCase{"warn", Level::Warn, "quorvantel_desktop::commands::system", true},
-        FilterCase{"warn", Level::Error, "anything", true},
-        // The most specific target wins over the general level, in either order.
-        FilterCase{"quorvantel_desktop::ws_client=off,debug", Level::Error,
-                   "quorvantel_desktop::ws_client", false},
-        FilterCase{"debug,quorvantel_desktop=error", Level::Warn, "quorvantel_desktop::x", false},
-        FilterCase{"debug,quorvantel_desktop=error", Level::Debug, "other", true},
-        // A bare target enables all of its levels; others stay off.
-        FilterCase{"mobile_preview", Level::Trace, "mobile_preview", true},
-        FilterCase{"mobile_preview", Level::Error, "quorvantel_desktop", false},
-        // An empty filter has no directives and lets nothing through.
-        FilterCase{"", Level::Error, "quorvantel_desktop", false},
-        // Case, blanks and empty pieces are tolerated; a later twin replaces an earlier one.
-        FilterCase{" INFO ,, ", Level::Info, "x", true}, FilterCase{"info,warn", Level::Info, "x", false},
-        FilterCase{"2", Level::Warn, "x", true}, FilterCase{"2", Level::Info, "x", false}};
+      // The default: everything at info, the program's own modules at debug.
+      FilterCase{"info,quorvantel_desktop=debug", Level::Debug, "quorvantel_desktop::ws_client",
+                 true},
+      FilterCase{"info,quorvantel_desktop=debug", Level::Trace, "quorvantel_desktop", false},
+      FilterCase{"info,quorvantel_desktop=debug", Level::Debug, "hyper::client", false},
+      FilterCase{"info,quorvantel_desktop=debug", Level::Info, "hyper::client", true},
+      // "warn" suppresses the program's info events.
+      FilterCase{"warn", Level::Info, "quorvantel_desktop::commands::system", false},
+      FilterCase{"warn", Level::Warn, "quorvantel_desktop::commands::system", true},
+      FilterCase{"warn", Level::Error, "anything", true},
+      // The most specific target wins over the general level, in either order.
+      FilterCase{"quorvantel_desktop::ws_client=off,debug", Level::Error,
+                 "quorvantel_desktop::ws_client", false},
+      FilterCase{"debug,quorvantel_desktop=error", Level::Warn, "quorvantel_desktop::x", false},
+      FilterCase{"debug,quorvantel_desktop=error", Level::Debug, "other", true},
+      // A bare target enables all of its levels; others stay off.
+      FilterCase{"mobile_preview", Level::Trace, "mobile_preview", true},
+      FilterCase{"mobile_preview", Level::Error, "quorvantel_desktop", false},
+      // An empty filter has no directives and lets nothing through.
+      FilterCase{"", Level::Error, "quorvantel_desktop", false},
+      // Case, blanks and empty pieces are tolerated; a later twin replaces an earlier one.
+      FilterCase{" INFO ,, ", Level::Info, "x", true},
+      FilterCase{"info,warn", Level::Info, "x", false}, FilterCase{"2", Level::Warn, "x", true},
+      FilterCase{"2", Level::Info, "x", false}};
   for (const auto& c : cases) {
     const auto filter = LogFilter::parse(c.directives);
     ASSERT_TRUE(filter.has_value()) << c.directives;

@@ -1,5 +1,7 @@
 #include "support/path_containment.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
@@ -16,17 +18,44 @@ TEST(IsSafeRelativePath, ClassifiesTheText) {
     PathSafety expected;
   };
   const Case cases[] = {
-      {"src/main.txt", PathSafety::Safe},     {"./src//main.txt/", PathSafety::Safe},
-      {"~/x", PathSafety::Safe},              {"...", PathSafety::Safe},
-      {"a\\..\\b", PathSafety::Safe},         {"a/./b", PathSafety::Safe},
-      {"../x", PathSafety::Unsafe},           {"src/../main.txt", PathSafety::Unsafe},
-      {"/etc/hosts", PathSafety::Unsafe},     {"a/..", PathSafety::Unsafe},
-      {"", PathSafety::Invalid},              {".", PathSafety::Invalid},
-      {"./", PathSafety::Invalid},            {".//./", PathSafety::Invalid},
+      {"src/main.txt", PathSafety::Safe},
+      {"./src//main.txt/", PathSafety::Safe},
+      {"~/x", PathSafety::Safe},
+      {"...", PathSafety::Safe},
+      {"a\\..\\b", PathSafety::Safe},
+      {"a/./b", PathSafety::Safe},
+      {"../x", PathSafety::Unsafe},
+      {"src/../main.txt", PathSafety::Unsafe},
+      {"/etc/hosts", PathSafety::Unsafe},
+      {"a/..", PathSafety::Unsafe},
+      {"", PathSafety::Invalid},
+      {".", PathSafety::Invalid},
+      {"./", PathSafety::Invalid},
+      {".//./", PathSafety::Invalid},
       {std::string("a\0b", 3), PathSafety::Invalid},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_safe_relative_path(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+struct ResolveCase {
+  std::string requested;
+  std::optional<fs::path> expected;  // nullopt: fails with kind
+  Kind kind = Kind::NotFound;
+};
+
+void expect_resolutions(const std::vector<ResolveCase>& cases,
+                        const std::function<WorkspacePath(std::string_view)>& resolve) {
+  for (const auto& c : cases) {
+    const auto result = resolve(c.requested);
+    if (c.expected) {
+      ASSERT_TRUE(result.ok()) << c.requested;
+      EXPECT_EQ(result.value().native(), c.expected->native()) << c.requested;
+    } else {
+      ASSERT_FALSE(result.ok()) << c.requested << " -> " << result.value();
+      EXPECT_EQ(result.error().kind, c.kind) << c.requested;
+    }
   }
 }
 
@@ -52,12 +81,7 @@ class Workspace : public ::testing::Test {
 };
 
 TEST_F(Workspace, ExistingPathsResolveToCanonicalOrFailWithTheirKind) {
-  struct Case {
-    std::string requested;
-    std::optional<fs::path> expected;  // nullopt: fails with kind
-    Kind kind = Kind::NotFound;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ResolveCase> cases = {
       {"src/main.txt", root / "src/main.txt"},
       {"./src//main.txt/", root / "src/main.txt"},
       {"./src//main.txt", root / "src/main.txt"},
@@ -75,25 +99,13 @@ TEST_F(Workspace, ExistingPathsResolveToCanonicalOrFailWithTheirKind) {
       {std::string("src\0x", 5), std::nullopt, Kind::NotFound},
       {"~/x", std::nullopt, Kind::NotFound},
   };
-  for (const auto& c : cases) {
-    const auto result = resolve_path_in_workspace(root, c.requested);
-    if (c.expected) {
-      ASSERT_TRUE(result.ok()) << c.requested;
-      EXPECT_EQ(result.value(), *c.expected) << c.requested;
-    } else {
-      ASSERT_FALSE(result.ok()) << c.requested << " -> " << result.value();
-      EXPECT_EQ(result.error().kind, c.kind) << c.requested;
-    }
-  }
+  expect_resolutions(cases, [&](std::string_view requested) {
+    return resolve_path_in_workspace(root, requested);
+  });
 }
 
 TEST_F(Workspace, NewPathsWalkToTheirNearestExistingAncestor) {
-  struct Case {
-    std::string requested;
-    std::optional<fs::path> expected;
-    Kind kind = Kind::NotFound;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ResolveCase> cases = {
       {"a/b/c.txt", root / "a/b/c.txt"},
       {"./a//new.txt", root / "./a//new.txt"},  // the requested form is kept
       {"notes.txt/x", root / "notes.txt/x"},    // creating it fails later, in the caller
@@ -106,16 +118,9 @@ TEST_F(Workspace, NewPathsWalkToTheirNearestExistingAncestor) {
       {"", std::nullopt, Kind::NotFound},
       {"./", std::nullopt, Kind::NotFound},
   };
-  for (const auto& c : cases) {
-    const auto result = resolve_new_path_in_workspace(root, c.requested);
-    if (c.expected) {
-      ASSERT_TRUE(result.ok()) << c.requested;
-      EXPECT_EQ(result.value().native(), c.expected->native()) << c.requested;
-    } else {
-      ASSERT_FALSE(result.ok()) << c.requested << " -> " << result.value();
-      EXPECT_EQ(result.error().kind, c.kind) << c.requested;
-    }
-  }
+  expect_resolutions(cases, [&](std::string_view requested) {
+    return resolve_new_path_in_workspace(root, requested);
+  });
 }
 
 TEST_F(Workspace, RootGivenThroughALinkGivesCanonicalResults) {
@@ -140,8 +145,7 @@ TEST_F(Workspace, MissingRootIsUnreadableWhateverTheRequest) {
                                resolve_new_path_in_workspace(dir / "nope", requested)}) {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error().kind, Kind::RootUnreadable);
-      EXPECT_EQ(result.error().text("unused"),
-                "IO error: No such file or directory (os error 2)");
+      EXPECT_EQ(result.error().text("unused"), "IO error: No such file or directory (os error 2)");
     }
   }
 }

@@ -18,8 +18,10 @@ TEST(ToolExecResult, SerialisesOnlyThePresentFieldsInOrder) {
       {{true, {}, {}}, R"({"success":true})"},
       {{false, {}, "line one\nline two"}, R"({"success":false,"error":"line one\nline two"})"},
       {{true, json(nullptr), {}}, R"({"success":true,"result":null})"},
-      {{true, json{{"b", 1}, {"a", "x"}}, "warn"}, R"({"success":true,"result":{"a":"x","b":1},"error":"warn"})"},
-      {ToolExecResult::failure("quote \" and \\"), R"({"success":false,"error":"quote \" and \\"})"},
+      {{true, json{{"b", 1}, {"a", "x"}}, "warn"},
+       R"({"success":true,"result":{"a":"x","b":1},"error":"warn"})"},
+      {ToolExecResult::failure("quote \" and \\"),
+       R"({"success":false,"error":"quote \" and \\"})"},
       {ToolExecResult::ok("bad \xff"), "{\"success\":true,\"result\":\"bad \xEF\xBF\xBD\"}"},
   };
   for (const auto& c : cases) {
@@ -33,7 +35,8 @@ TEST(Sha256Hex, MatchesPublishedVectorsInLowerCase) {
   EXPECT_EQ(sha256_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   const std::string million(1'000'000, 'a');
-  EXPECT_EQ(sha256_hex(million), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(sha256_hex(million),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+import js from "@eslint/js";
+import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
+import tseslint from "typescript-eslint";
+
+const TYPESCRIPT_PROJECTS = [
+  "frontend/tsconfig.json",
+  "frontend/tsconfig.node.json",
+  "tools/fake-gateway/tsconfig.json",
+];
+
+export default tseslint.config(
+  { ignores: ["**/dist/", "**/node_modules/", "build/", "core/", "test-results/"] },
+  js.configs.recommended,
+  tseslint.configs.strictTypeChecked,
+  tseslint.configs.stylisticTypeChecked,
+  {
+    languageOptions: {
+      parserOptions: {
+        project: TYPESCRIPT_PROJECTS,
+        tsconfigRootDir: import.meta.dirname,
+      },
+    },
+    rules: {
+      "@typescript-eslint/restrict-template-expressions": ["error", { allowNumber: true }],
+      "@typescript-eslint/no-confusing-void-expression": ["error", { ignoreArrowShorthand: true }],
+    },
+  },
+  {
+    files: ["**/*.js"],
+    extends: [tseslint.configs.disableTypeChecked],
+    languageOptions: { globals: globals.node },
+  },
+  {
+    files: ["frontend/src/**/*.{ts,tsx}", "frontend/packages/shared-ui/src/**/*.{ts,tsx}"],
+    extends: [reactHooks.configs.flat.recommended],
+    languageOptions: { globals: globals.browser },
+  },
+  {
+    // Only the native bridge talks to the web view's message handlers.
+    files: ["frontend/src/**/*.{ts,tsx}"],
+    ignores: ["frontend/src/lib/native/**"],
+    rules: {
+      "no-restricted-properties": [
+        "error",
+        { object: "window", property: "webkit", message: "Use the typed functions of lib/native." },
+      ],
+    },
+  },
+  {
+    // Components reach the core through stores and hooks, not through the bridge itself.
+    files: ["frontend/src/components/**/*.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["**/lib/native", "**/lib/native/**"], message: "Use a store or hook." },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Shared protocol types are used by the page and by Node alike.
+    files: ["frontend/packages/shared/src/**/*.ts"],
+    rules: {
+      "no-restricted-imports": ["error", { paths: ["react", "react-dom"] }],
+    },
+  },
+  {
+    // The fake gateway shares protocol types with the page and nothing else.
+    files: ["tools/fake-gateway/**/*.ts"],
+    languageOptions: { globals: globals.node },
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/frontend/**", "@quorvantel/*", "!@quorvantel/shared"],
+              message: "The fake gateway may import only @quorvantel/shared from the front-end.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+);

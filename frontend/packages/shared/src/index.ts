@@ -1,0 +1,1 @@
+export type { GatewayFrame } from "./gateway-frame.js";

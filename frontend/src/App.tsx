@@ -1,0 +1,5 @@
+import { AppLoading } from "./components/AppLoading";
+
+export function App() {
+  return <AppLoading />;
+}

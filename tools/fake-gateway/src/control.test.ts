@@ -1,0 +1,152 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { connect, type TestClient } from "./test-support/ws-client.js";
+
+let gateway: FakeGateway;
+const clients: TestClient[] = [];
+
+beforeEach(async () => {
+  gateway = await startFakeGateway();
+});
+afterEach(async () => {
+  for (const client of clients.splice(0)) client.ws.terminate();
+  await gateway.close();
+});
+
+async function control(method: string, name: string, body?: unknown) {
+  const response = await fetch(`${gateway.httpUrl}/__control/${name}`, {
+    method,
+    body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body),
+  });
+  return { status: response.status, body: await response.json() };
+}
+
+async function open() {
+  const client = await connect(gateway.wsUrl);
+  clients.push(client);
+  return client;
+}
+
+describe("fake gateway control API", () => {
+  it("registers a REST route", async () => {
+    const registered = await control("POST", "route", {
+      method: "GET",
+      path: "/v1/me",
+      status: 200,
+      body: { name: "demo" },
+      headers: { "x-request-id": "r1" },
+    });
+    expect(registered).toEqual({ status: 200, body: { ok: true } });
+
+    const response = await fetch(`${gateway.httpUrl}/v1/me`);
+    expect(response.headers.get("x-request-id")).toBe("r1");
+    expect(await response.json()).toEqual({ name: "demo" });
+  });
+
+  it("scripts replies and reports the recorded frames", async () => {
+    await control("POST", "script", { match: { type: "ping" }, reply: [{ type: "pong" }] });
+    const app = await open();
+    app.ws.send('{"type":"ping"}');
+
+    expect(await app.next()).toBe('{"type":"pong"}');
+    expect(await control("GET", "frames")).toEqual({
+      status: 200,
+      body: [{ connection: 1, binary: false, data: '{"type":"ping"}', frame: { type: "ping" } }],
+    });
+  });
+
+  it("sends frames given as objects or as text, to all or to one connection", async () => {
+    const first = await open();
+    const second = await open();
+
+    expect(await control("POST", "send", { frame: { type: "notice" } })).toEqual({
+      status: 200,
+      body: { sent: 2 },
+    });
+    expect(await control("POST", "send", { frame: "raw", connection: 2 })).toEqual({
+      status: 200,
+      body: { sent: 1 },
+    });
+    expect([await first.next(), await second.next(), await second.next()]).toEqual([
+      '{"type":"notice"}',
+      '{"type":"notice"}',
+      "raw",
+    ]);
+  });
+
+  it("answers 409 when there is no connection to send to", async () => {
+    expect(await control("POST", "send", { frame: "x" })).toEqual({
+      status: 409,
+      body: { error: "no open connection" },
+    });
+  });
+
+  it.each([
+    ["close", { code: 4002 }, { code: 4002, error: undefined }],
+    ["close", undefined, { code: 1000, error: undefined }],
+    ["reset", undefined, { code: 1006, error: "ECONNRESET" }],
+  ])("ends connections with %s %j", async (name, body, expected) => {
+    const app = await open();
+    expect(await control("POST", name, body)).toEqual({ status: 200, body: { ok: true } });
+    expect(await app.ended).toEqual(expected);
+  });
+
+  it("clears frames, routes and rules", async () => {
+    await control("POST", "route", { method: "GET", path: "/v1/x", body: "x" });
+    await control("POST", "script", { reply: ["echo"] });
+    const app = await open();
+    app.ws.send('{"type":"a"}');
+    await app.next();
+
+    await control("POST", "clear");
+
+    expect((await control("GET", "frames")).body).toEqual([]);
+    expect((await fetch(`${gateway.httpUrl}/v1/x`)).status).toBe(404);
+    app.ws.send('{"type":"b"}');
+    await gateway.waitForFrame((frame) => frame.frame?.type === "b");
+    await expect(app.next(100)).rejects.toThrow("no message arrived");
+  });
+
+  it.each([
+    ["POST", "route", "{not json", 400, "body is not JSON"],
+    ["POST", "route", [1], 400, "body is not a JSON object"],
+    ["POST", "route", { path: "/x" }, 400, '"method" must be a string'],
+    [
+      "POST",
+      "route",
+      { method: "GET", path: "/x", status: "200" },
+      400,
+      '"status" must be an integer',
+    ],
+    [
+      "POST",
+      "route",
+      { method: "GET", path: "/x", headers: { a: 1 } },
+      400,
+      '"headers" must be an object of strings',
+    ],
+    [
+      "POST",
+      "send",
+      { frame: { data: 1 } },
+      400,
+      '"frame" must be a string or an object with a string "type"',
+    ],
+    ["POST", "send", { frame: "x", connection: 1.5 }, 400, '"connection" must be an integer'],
+    ["POST", "close", { code: 1006 }, 400, '"code" is not a close code that can be sent'],
+    ["POST", "close", { code: 5000 }, 400, '"code" is not a close code that can be sent'],
+    ["POST", "script", { reply: "pong" }, 400, '"reply" must be an array'],
+    [
+      "POST",
+      "script",
+      { reply: [7] },
+      400,
+      '"reply"[0] must be a string or an object with a string "type"',
+    ],
+    ["POST", "script", { match: { type: 1 }, reply: [] }, 400, '"match.type" must be a string'],
+    ["POST", "frames", undefined, 404, "no control endpoint POST /__control/frames"],
+    ["GET", "nothing", undefined, 404, "no control endpoint GET /__control/nothing"],
+  ])("%s %s %j -> %i", async (method, name, body, status, error) => {
+    expect(await control(method, name, body)).toEqual({ status, body: { error } });
+  });
+});

@@ -1,0 +1,88 @@
+import { ConnectionError } from "./connections.js";
+import type { FakeGateway } from "./gateway.js";
+import {
+  BadControlRequest,
+  optionalCloseCode,
+  optionalNumber,
+  optionalObject,
+  optionalStringMap,
+  outgoingFrame,
+  outgoingFrames,
+  parseObject,
+  requiredString,
+  type JsonObject,
+} from "./control-input.js";
+import type { RouteReply, RouteRequest } from "./routes.js";
+
+/** Where the control API lives, so a test written in any language can script the gateway. */
+export const CONTROL_PREFIX = "/__control/";
+
+type Endpoint = (gateway: FakeGateway, body: JsonObject) => RouteReply | Promise<RouteReply>;
+
+const OK: RouteReply = { body: { ok: true } };
+
+const endpoints: Record<string, Endpoint> = {
+  "POST route": (gateway, body) => {
+    gateway.route(requiredString(body, "method"), requiredString(body, "path"), {
+      status: optionalNumber(body, "status") ?? 200,
+      body: body.body,
+      headers: optionalStringMap(body, "headers"),
+      delayMs: optionalNumber(body, "delayMs"),
+    });
+    return OK;
+  },
+  "POST send": (gateway, body) => {
+    const frame = outgoingFrame(body.frame, '"frame"');
+    return {
+      body: { sent: gateway.send(frame, { connection: optionalNumber(body, "connection") }) },
+    };
+  },
+  "GET frames": (gateway) => ({ body: gateway.frames }),
+  "POST close": (gateway, body) => {
+    // Answer at once: a client that is busy waiting for this answer could not finish the
+    // closing handshake.
+    void gateway.closeConnections(optionalCloseCode(body, "code"));
+    return OK;
+  },
+  "POST reset": (gateway) => {
+    gateway.resetConnections();
+    return OK;
+  },
+  "POST script": (gateway, body) => {
+    const match = optionalObject(body, "match");
+    const type = match.type;
+    if (type !== undefined && typeof type !== "string") {
+      throw new BadControlRequest('"match.type" must be a string');
+    }
+    gateway.script({
+      match: type === undefined ? {} : { type },
+      reply: outgoingFrames(body, "reply"),
+    });
+    return OK;
+  },
+  "POST clear": (gateway) => {
+    gateway.clear();
+    return OK;
+  },
+};
+
+export async function answerControl(
+  gateway: FakeGateway,
+  request: RouteRequest,
+): Promise<RouteReply> {
+  const name = request.path.slice(CONTROL_PREFIX.length);
+  const endpoint = endpoints[`${request.method} ${name}`];
+  if (endpoint === undefined) {
+    return {
+      status: 404,
+      body: { error: `no control endpoint ${request.method} ${request.path}` },
+    };
+  }
+  try {
+    return await endpoint(gateway, parseObject(request.body));
+  } catch (error) {
+    if (error instanceof BadControlRequest) return { status: 400, body: { error: error.message } };
+    if (error instanceof ConnectionError) return { status: 409, body: { error: error.message } };
+    throw error;
+  }
+}

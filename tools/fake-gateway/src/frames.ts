@@ -1,0 +1,47 @@
+import type { GatewayFrame } from "@quorvantel/shared";
+import type { RawData } from "ws";
+
+/** A frame the gateway received, in arrival order across all connections. */
+export interface RecordedFrame {
+  connection: number;
+  binary: boolean;
+  /** The frame's text; base64 of its bytes when `binary` is set. */
+  data: string;
+  /** The parsed frame when the text is a JSON object with a string `type`. */
+  frame: GatewayFrame | null;
+}
+
+/** What tests hand over to be sent: raw text, or a frame to encode as JSON. */
+export type OutgoingFrame = string | GatewayFrame;
+
+export function recordFrame(connection: number, raw: RawData, binary: boolean): RecordedFrame {
+  const bytes = Array.isArray(raw)
+    ? Buffer.concat(raw)
+    : Buffer.isBuffer(raw)
+      ? raw
+      : Buffer.from(raw);
+  if (binary) {
+    return { connection, binary, data: bytes.toString("base64"), frame: null };
+  }
+  const data = bytes.toString("utf8");
+  return { connection, binary, data, frame: parseFrame(data) };
+}
+
+export function parseFrame(text: string): GatewayFrame | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  const isFrame =
+    typeof value === "object" &&
+    value !== null &&
+    !Array.isArray(value) &&
+    typeof (value as { type?: unknown }).type === "string";
+  return isFrame ? (value as GatewayFrame) : null;
+}
+
+export function frameText(frame: OutgoingFrame): string {
+  return typeof frame === "string" ? frame : JSON.stringify(frame);
+}

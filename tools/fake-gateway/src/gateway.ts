@@ -1,0 +1,106 @@
+import { createServer as createHttpServer, type Server } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
+import type { AddressInfo } from "node:net";
+import { WebSocketServer } from "ws";
+import { ConnectionHub } from "./connections.js";
+import { answerControl, CONTROL_PREFIX } from "./control.js";
+import type { OutgoingFrame, RecordedFrame } from "./frames.js";
+import { serveRequests } from "./http-io.js";
+import { RouteTable, type RouteHandler, type RouteReply } from "./routes.js";
+import type { ScriptRule } from "./script.js";
+
+export const WS_PATH = "/ws";
+const HOST = "127.0.0.1";
+const DEFAULT_WAIT_MS = 5000;
+const NORMAL_CLOSURE = 1000;
+
+export interface FakeGatewayOptions {
+  /** 0 or absent picks a free port. */
+  port?: number;
+  tls?: { cert: string | Buffer; key: string | Buffer };
+}
+
+export interface FakeGateway {
+  readonly port: number;
+  readonly httpUrl: string;
+  readonly wsUrl: string;
+  /** Every frame received on any connection, in arrival order. */
+  readonly frames: readonly RecordedFrame[];
+  route(method: string, path: string, answer: RouteHandler | RouteReply): void;
+  /** Sends to the given connection, or to every open one; returns how many it reached. */
+  send(frame: OutgoingFrame, options?: { connection?: number | undefined }): number;
+  /** The first recorded frame, already received or still to come, that the predicate accepts. */
+  waitForFrame(
+    accepts: (frame: RecordedFrame) => boolean,
+    timeoutMs?: number,
+  ): Promise<RecordedFrame>;
+  /** The id of the oldest connection that no earlier call returned, waiting for one if needed. */
+  waitForConnection(timeoutMs?: number): Promise<number>;
+  /** Closes every connection with a closing handshake; resolves when all have closed. */
+  closeConnections(code?: number): Promise<void>;
+  /** Drops every connection with a TCP reset. */
+  resetConnections(): void;
+  script(rule: ScriptRule): void;
+  /** Forgets recorded frames, routes and script rules; connections stay open. */
+  clear(): void;
+  close(): Promise<void>;
+}
+
+export async function startFakeGateway(options: FakeGatewayOptions = {}): Promise<FakeGateway> {
+  const routes = new RouteTable();
+  const hub = new ConnectionHub();
+  const server: Server = options.tls
+    ? createHttpsServer({ cert: options.tls.cert, key: options.tls.key })
+    : createHttpServer();
+  const sockets = new WebSocketServer({ noServer: true });
+
+  server.on("upgrade", (req, socket, head) => {
+    if (new URL(req.url ?? "/", "http://fake-gateway").pathname !== WS_PATH) {
+      socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    sockets.handleUpgrade(req, socket, head, (ws) => hub.accept(ws, req.socket));
+  });
+
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port ?? 0, HOST, () => resolve());
+  });
+  const { port } = server.address() as AddressInfo;
+  const secure = options.tls !== undefined;
+
+  const gateway: FakeGateway = {
+    port,
+    httpUrl: `${secure ? "https" : "http"}://${HOST}:${String(port)}`,
+    wsUrl: `${secure ? "wss" : "ws"}://${HOST}:${String(port)}${WS_PATH}`,
+    frames: hub.frames,
+    route: (method, path, answer) => routes.set(method, path, answer),
+    send: (frame, sendOptions) => hub.send(frame, sendOptions?.connection),
+    waitForFrame: (accepts, timeoutMs = DEFAULT_WAIT_MS) => hub.waitForFrame(accepts, timeoutMs),
+    waitForConnection: (timeoutMs = DEFAULT_WAIT_MS) => hub.waitForConnection(timeoutMs),
+    closeConnections: (code = NORMAL_CLOSURE) => hub.closeAll(code),
+    resetConnections: () => hub.resetAll(),
+    script: (rule) => hub.script(rule),
+    clear: () => {
+      hub.clear();
+      routes.clear();
+    },
+    close: async () => {
+      hub.shutdown();
+      await new Promise<void>((resolve) => sockets.close(() => resolve()));
+      server.closeAllConnections();
+      await new Promise<void>((resolve) => server.close(() => resolve()));
+    },
+  };
+
+  server.on(
+    "request",
+    serveRequests((request) =>
+      request.path.startsWith(CONTROL_PREFIX)
+        ? answerControl(gateway, request)
+        : routes.answer(request),
+    ),
+  );
+
+  return gateway;
+}

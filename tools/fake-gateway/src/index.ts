@@ -1,0 +1,4 @@
+export { startFakeGateway, WS_PATH, type FakeGateway, type FakeGatewayOptions } from "./gateway.js";
+export type { OutgoingFrame, RecordedFrame } from "./frames.js";
+export type { RouteHandler, RouteReply, RouteRequest } from "./routes.js";
+export type { FrameMatch, ScriptRule } from "./script.js";
