@@ -21,6 +21,7 @@ void append(std::vector<commands::CommandEntry>& table,
 ProgramServices make_program_services() {
   return ProgramServices{
       .system = {platform::make_desktop_notifier(), platform::make_launcher_badge(kDesktopId)},
+      .gateway_rest = {},
   };
 }
 
@@ -28,6 +29,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   std::vector<commands::CommandEntry> table;
   append(table, commands::system_commands(services.system));
   append(table, commands::tool_commands());
+  append(table, commands::gateway_rest_commands(services.gateway_rest));
   return table;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/command.h"
+#include "commands/gateway_rest_commands.h"
 #include "commands/system.h"
 
 namespace qv::dispatch {
@@ -10,6 +11,7 @@ namespace qv::dispatch {
 /// What the command families are built with, one member per family that needs services.
 struct ProgramServices {
   commands::SystemServices system;
+  commands::GatewayRestServices gateway_rest;
 };
 
 /// The real OS services.

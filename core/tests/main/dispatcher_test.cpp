@@ -98,7 +98,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
     captured_log();
-    ProgramServices services{{notifier, badge}};
+    ProgramServices services{{notifier, badge}, {}};
     auto table = program_commands(services);
     table.push_back(port_reader());
     table.push_back(

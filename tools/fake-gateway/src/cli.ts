@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 import { fstatSync } from "node:fs";
 import { readFile } from "node:fs/promises";
+import { installAccountRoutes } from "./account-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
@@ -19,6 +20,7 @@ async function main(): Promise<void> {
     key: await readFile(options.tls.keyFile),
   };
   const gateway = await startFakeGateway({ port: options.port, tls });
+  installAccountRoutes(gateway);
   stopOnShutdownRequest(gateway);
   // The parent reads this one line to learn where the gateway listens.
   const ready = { port: gateway.port, http: gateway.httpUrl, ws: gateway.wsUrl };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/result.h"
+
+// The one HTTP client of the core. Every call gets a client of its own (nothing pooled, no
+// cookies), is sent exactly once and runs on the blocking pool. Only http and https are
+// spoken, also after a redirect; TLS peers are verified against the system's trust store;
+// proxies come from the standard environment variables (http_proxy, HTTPS_PROXY, ALL_PROXY,
+// NO_PROXY).
+namespace qv::http {
+
+enum class Method { Get, Post, Put, Delete };
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct Request {
+  Method method = Method::Get;
+  std::string url;
+  std::vector<Header> headers;
+  /// Sent as the body when present; the Content-Type belongs in headers.
+  std::optional<std::string> body;
+};
+
+/// Settings of one call's client.
+struct Options {
+  /// Sent as User-Agent; empty sends none.
+  std::string user_agent;
+  /// Limit for establishing the connection, TLS handshake included.
+  std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
+  /// Limit for the whole exchange, from the first connect to the last body byte.
+  std::chrono::milliseconds total_timeout = std::chrono::seconds(20);
+  /// Redirects followed before the call fails.
+  int max_redirects = 10;
+};
+
+/// A reply that arrived whole: its status and its body bytes as received.
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+enum class FailureKind {
+  /// The connection was never established: name resolution, refused or unreachable host,
+  /// proxy, TLS handshake or certificate.
+  Connect,
+  /// A time-out passed, while connecting or later.
+  Timeout,
+  /// Anything else (an unusable URL, a dropped connection, a malformed reply).
+  Other,
+};
+
+/// Why no whole reply arrived.
+struct Failure {
+  FailureKind kind = FailureKind::Other;
+  /// The HTTP library's own description.
+  std::string text;
+};
+
+using Outcome = Result<Response, Failure>;
+
+/// Sends requests; tests can stand in their own.
+class Client {
+ public:
+  virtual ~Client() = default;
+  /// Sends request once with a client made for this call alone and waits for the whole reply.
+  /// Pass a named (moved) request: g++ 12 destroys a braced temporary in co_await twice.
+  virtual boost::asio::awaitable<Outcome> send(Request request, Options options) = 0;
+};
+
+/// Performs the request on the calling thread (blocks until the reply or a failure).
+Outcome perform_blocking(const Request& request, const Options& options);
+
+/// The client used by the program: perform_blocking on blocking_pool, which must outlive it.
+std::unique_ptr<Client> make_client(boost::asio::thread_pool& blocking_pool);
+
+}  // namespace qv::http

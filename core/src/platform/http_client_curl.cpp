@@ -1,0 +1,187 @@
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include "platform/http_client.h"
+#include "support/runtime.h"
+
+namespace qv::http {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+constexpr const char* kAllowedProtocols = "http,https";
+
+void ensure_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+FailureKind classify(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return FailureKind::Timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+      return FailureKind::Connect;
+    default:
+      return FailureKind::Other;
+  }
+}
+
+Failure failure_of(CURLcode code, const char* error_buffer) {
+  std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+  return Failure{classify(code), std::move(text)};
+}
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// POST and PUT always carry a body, if only an empty one, so that a Content-Length goes out.
+bool sends_body(const Request& request) {
+  return request.body || request.method == Method::Post || request.method == Method::Put;
+}
+
+const char* method_name(Method method) {
+  switch (method) {
+    case Method::Get:
+      return "GET";
+    case Method::Post:
+      return "POST";
+    case Method::Put:
+      return "PUT";
+    case Method::Delete:
+      return "DELETE";
+  }
+  return "GET";
+}
+
+bool has_header(const Request& request, std::string_view name) {
+  for (const auto& header : request.headers) {
+    if (header.name.size() == name.size() &&
+        strncasecmp(header.name.c_str(), name.data(), name.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void append_line(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr)
+    throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+// A line "Name:" with nothing after it stops curl from adding its own header of that name:
+// the caller's headers are the only ones besides Host, Accept, Content-Length and User-Agent.
+HeaderList header_list(const Request& request) {
+  HeaderList list;
+  for (const auto& header : request.headers) {
+    append_line(list, header.name + ": " + header.value);
+  }
+  append_line(list, "Expect:");
+  if (sends_body(request) && !has_header(request, "Content-Type")) {
+    append_line(list, "Content-Type:");
+  }
+  return list;
+}
+
+void set_connection_options(CURL* easy, const Options& options) {
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(options.connect_timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
+  if (!options.user_agent.empty()) {
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.user_agent.c_str());
+  }
+}
+
+void set_request_options(CURL* easy, const Request& request, curl_slist* headers) {
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (sends_body(request)) {
+    const std::string_view body = request.body ? std::string_view(*request.body) : "";
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+  }
+  if (request.method != Method::Post && (request.method != Method::Get || request.body)) {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method_name(request.method));
+  }
+}
+
+class CurlClient final : public Client {
+ public:
+  explicit CurlClient(boost::asio::thread_pool& pool) : m_pool(pool) {}
+
+  boost::asio::awaitable<Outcome> send(Request request, Options options) override {
+    // co_spawn hands results over through a default-constructed slot, which Outcome lacks.
+    // The job is a named local: g++ 12 destroys a lambda temporary inside co_await twice.
+    auto job = [request = std::move(request), options = std::move(options)] {
+      return std::optional<Outcome>(perform_blocking(request, options));
+    };
+    auto outcome = co_await run_blocking(m_pool, std::move(job));
+    co_return std::move(*outcome);
+  }
+
+ private:
+  boost::asio::thread_pool& m_pool;
+};
+
+}  // namespace
+
+Outcome perform_blocking(const Request& request, const Options& options) {
+  ensure_global_init();
+  EasyHandle easy(curl_easy_init());
+  if (!easy)
+    throw std::runtime_error("could not create an HTTP client");
+  const HeaderList headers = header_list(request);
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  Response response;
+  curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
+  set_connection_options(easy.get(), options);
+  set_request_options(easy.get(), request, headers.get());
+  const CURLcode code = curl_easy_perform(easy.get());
+  if (code != CURLE_OK)
+    return Err{failure_of(code, error_buffer)};
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+std::unique_ptr<Client> make_client(boost::asio::thread_pool& blocking_pool) {
+  return std::make_unique<CurlClient>(blocking_pool);
+}
+
+}  // namespace qv::http

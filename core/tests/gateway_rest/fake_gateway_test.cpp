@@ -1,0 +1,104 @@
+// The commands against the fake gateway's demo account: the shapes both sides agree on.
+
+#include <gtest/gtest.h>
+
+#include "commands/ai_preferences.h"
+#include "commands/api_keys.h"
+#include "commands/conversations.h"
+#include "commands/models.h"
+#include "common/fake_gateway_process.h"
+#include "gateway_rest/rest_fixture.h"
+
+namespace qv::gateway {
+namespace {
+
+constexpr const char* kDemoToken = "demo-access-token";
+
+class FakeGatewayTest : public testing::RestFixture {
+ protected:
+  void SetUp() override {
+    std::string why;
+    m_gateway = qv::testing::FakeGatewayProcess::start(&why);
+    if (!m_gateway)
+      GTEST_SKIP() << why;
+  }
+
+  const std::string& url() const { return m_gateway->http_url(); }
+
+  json::Value answer(const testing::Call& call) {
+    const auto result = run(call, url());
+    EXPECT_TRUE(result.ok()) << result.error();
+    return result.ok() ? result.value() : json::Value();
+  }
+
+ private:
+  std::unique_ptr<qv::testing::FakeGatewayProcess> m_gateway;
+};
+
+TEST_F(FakeGatewayTest, EveryCommandReadsTheDemoAccount) {
+  const GatewayAuthArgs auth{"", kDemoToken};
+  const auto with_base = [](GatewayAuthArgs args, const std::string& base) {
+    args.gateway_url = base + "/";
+    return args;
+  };
+  const auto list = answer([&](RestClient& rest, const std::string& base) {
+    return chat_conversations(rest, {base, kDemoToken, 2, " desktop "});
+  });
+  EXPECT_EQ(list["conversations"].size(), 2u);
+  EXPECT_EQ(list["hasMore"], true);
+  EXPECT_TRUE(answer([&](RestClient& rest, const std::string& base) {
+                return chat_delete_conversation(rest, {base, kDemoToken, "conv-1"});
+              }).is_null());
+  EXPECT_EQ(answer([&](RestClient& rest, const std::string& base) {
+              return usage_summary(rest, with_base(auth, base));
+            })["data"]["usage"]["aiRequests"],
+            312);
+  EXPECT_TRUE(answer([&](RestClient& rest, const std::string& base) {
+                return billing_portal(rest, with_base(auth, base));
+              }).contains("url"));
+  EXPECT_EQ(answer([&](RestClient& rest, const std::string& base) {
+              return update_model_selection(rest, {base, kDemoToken, "anthropic", "claude"});
+            }).dump(),
+            R"({"aiProvider":"anthropic","aiModel":"claude","usageMode":"SAAS"})");
+  EXPECT_TRUE(answer([&](RestClient& rest, const std::string& base) {
+                return update_usage_mode(rest, {base, kDemoToken, "BYOK"});
+              }).is_null());
+  EXPECT_EQ(answer([&](RestClient& rest, const std::string& base) {
+              return ai_preferences(rest, with_base(auth, base));
+            })["usageMode"],
+            "BYOK");
+  const auto catalog = answer([&](RestClient& rest, const std::string& base) {
+    return models_catalog(rest, {base, kDemoToken, "desktop app"});
+  });
+  EXPECT_EQ(catalog["clientRole"], "desktop app");
+  EXPECT_EQ(catalog["providers"][1]["unavailableReason"], "no_user_key");
+  EXPECT_EQ(answer([&](RestClient& rest, const std::string& base) {
+              return models_providers(rest, with_base(auth, base));
+            })["providers"][0]["models"][0]["category"],
+            nullptr);
+  EXPECT_EQ(answer([&](RestClient& rest, const std::string& base) {
+              return api_keys_list(rest, with_base(auth, base));
+            })["apiKeys"][0]["masked"],
+            "sk-...a1b2");
+}
+
+TEST_F(FakeGatewayTest, AWrongTokenGetsTheGatewaysMessageOrItsStatus) {
+  const auto failure = [&](const testing::Call& call) {
+    return testing::outcome_text(run(call, url()));
+  };
+  EXPECT_EQ(failure([](RestClient& rest, const std::string& base) {
+              return api_keys_list(rest, {base, "stale"});
+            }),
+            "error:Invalid or expired access token");
+  EXPECT_EQ(failure([](RestClient& rest, const std::string& base) {
+              return usage_summary(rest, {base, "stale"});
+            }),
+            "error:HTTP 401");
+  EXPECT_EQ(failure([](RestClient& rest, const std::string& base) {
+              return models_catalog(rest, {base, "", {}});
+            }),
+            "error:HTTP 401");
+}
+
+}  // namespace
+}  // namespace qv::gateway

@@ -1,0 +1,140 @@
+#include "platform/http_client.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+
+#include "common/http_test_server.h"
+
+namespace qv::http {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::HttpTestServer;
+
+Options quick_options() {
+  Options options;
+  options.user_agent = "Tester/1.0";
+  options.connect_timeout = milliseconds(2000);
+  options.total_timeout = milliseconds(3000);
+  return options;
+}
+
+TEST(HttpClientOptions, DefaultsAreTheGatewayLimits) {
+  const Options options;
+  EXPECT_EQ(options.connect_timeout, std::chrono::seconds(10));
+  EXPECT_EQ(options.total_timeout, std::chrono::seconds(20));
+  EXPECT_EQ(options.max_redirects, 10);
+  EXPECT_TRUE(options.user_agent.empty());
+}
+
+TEST(HttpClient, SendsMethodHeadersAndBodyAsGiven) {
+  HttpTestServer server;
+  server.route("PUT", "/api/thing", HttpTestServer::Reply(201, "done"));
+  server.route("GET", "/api/thing", HttpTestServer::Reply(200, "got \xFF"));
+  server.route("POST", "/api/thing", HttpTestServer::Reply(200, ""));
+  server.route("DELETE", "/api/thing", HttpTestServer::Reply(204, ""));
+  const std::string url = server.base_url() + "/api/thing";
+
+  const auto put = perform_blocking(
+      {Method::Put, url, {{"Content-Type", "application/json"}}, R"({"a":1})"}, quick_options());
+  ASSERT_TRUE(put.ok()) << put.error().text;
+  EXPECT_EQ(put.value().status, 201);
+  EXPECT_EQ(put.value().body, "done");
+  const auto get = perform_blocking(
+      {Method::Get, url + "?q=%20", {{"Authorization", "Bearer t"}}, {}}, quick_options());
+  ASSERT_TRUE(get.ok());
+  EXPECT_EQ(get.value().body, "got \xFF");  // bytes as received; decoding is the caller's
+  ASSERT_TRUE(perform_blocking({Method::Post, url, {}, {}}, quick_options()).ok());
+  const auto deleted = perform_blocking({Method::Delete, url, {}, {}}, quick_options());
+  ASSERT_TRUE(deleted.ok());
+  EXPECT_EQ(deleted.value().status, 204);
+
+  const auto seen = server.received();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].method, "PUT");
+  EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
+  EXPECT_EQ(seen[0].body, R"({"a":1})");
+  EXPECT_EQ(seen[0].headers.at("user-agent"), "Tester/1.0");
+  EXPECT_FALSE(seen[0].has_header("expect"));
+  EXPECT_EQ(seen[1].method, "GET");
+  EXPECT_EQ(seen[1].target, "/api/thing?q=%20");
+  EXPECT_EQ(seen[1].headers.at("authorization"), "Bearer t");
+  EXPECT_FALSE(seen[1].has_header("content-type"));
+  EXPECT_FALSE(seen[1].has_header("cookie"));
+  EXPECT_EQ(seen[2].method, "POST");
+  EXPECT_EQ(seen[2].headers.at("content-length"), "0");
+  EXPECT_FALSE(seen[2].has_header("content-type"));
+  EXPECT_EQ(seen[3].method, "DELETE");
+  EXPECT_TRUE(seen[3].body.empty());
+}
+
+TEST(HttpClient, ClassifiesFailuresThatLeaveNoWholeReply) {
+  HttpTestServer server;
+  server.route("GET", "/hang", HttpTestServer::Reply::hanging());
+  server.route("GET", "/short", HttpTestServer::Reply::truncated("only this", 100));
+  server.route("GET", "/to-ftp",
+               HttpTestServer::Reply(302, "", {{"Location", "ftp://127.0.0.1/file"}}));
+  Options short_wait = quick_options();
+  short_wait.total_timeout = milliseconds(300);
+  struct Case {
+    std::string url;
+    FailureKind kind;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/x", FailureKind::Connect},
+      {server.base_url() + "/hang", FailureKind::Timeout},
+      {server.base_url() + "/short", FailureKind::Other},
+      {server.base_url() + "/to-ftp", FailureKind::Other},
+      {"ftp://127.0.0.1/file", FailureKind::Other},
+      {"file:///etc/passwd", FailureKind::Other},
+      {"not a url", FailureKind::Other},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = perform_blocking({Method::Get, c.url, {}, {}}, short_wait);
+    ASSERT_FALSE(outcome.ok()) << c.url;
+    EXPECT_EQ(outcome.error().kind, c.kind) << c.url << ": " << outcome.error().text;
+    EXPECT_FALSE(outcome.error().text.empty());
+  }
+}
+
+TEST(HttpClient, FollowsRedirectsWithinHttp) {
+  HttpTestServer server;
+  server.route("GET", "/old", HttpTestServer::Reply(301, "", {{"Location", "/new"}}));
+  server.route("GET", "/new", HttpTestServer::Reply(200, "moved here"));
+  const auto outcome =
+      perform_blocking({Method::Get, server.base_url() + "/old", {}, {}}, quick_options());
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value().status, 200);
+  EXPECT_EQ(outcome.value().body, "moved here");
+}
+
+TEST(HttpClient, SendRunsOnTheBlockingPoolAndResumesTheCaller) {
+  HttpTestServer server;
+  server.route("GET", "/ping", HttpTestServer::Reply(200, "pong"));
+  boost::asio::thread_pool pool(2);
+  boost::asio::io_context io;
+  const auto client = make_client(pool);
+  std::thread::id resumed_on;
+  auto result = boost::asio::co_spawn(
+      io,
+      [&]() -> boost::asio::awaitable<std::optional<Outcome>> {
+        Request request{Method::Get, server.base_url() + "/ping", {}, {}};
+        auto outcome = co_await client->send(std::move(request), quick_options());
+        resumed_on = std::this_thread::get_id();
+        co_return outcome;
+      },
+      boost::asio::use_future);
+  io.run();
+  const auto outcome = *result.get();
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value().body, "pong");
+  EXPECT_EQ(resumed_on, std::this_thread::get_id());
+  pool.join();
+}
+
+}  // namespace
+}  // namespace qv::http

@@ -1,0 +1,128 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { DEMO_ACCESS_TOKEN, installAccountRoutes } from "./account-routes.js";
+import { startFakeGateway, type FakeGateway } from "./gateway.js";
+
+let gateway: FakeGateway;
+beforeAll(async () => {
+  gateway = await startFakeGateway();
+});
+afterAll(() => gateway.close());
+beforeEach(() => {
+  gateway.clear();
+  installAccountRoutes(gateway);
+});
+
+async function call(
+  method: string,
+  path: string,
+  options: { token?: string; body?: unknown } = {},
+) {
+  const headers: Record<string, string> = {
+    authorization: `Bearer ${options.token ?? DEMO_ACCESS_TOKEN}`,
+  };
+  if (options.body !== undefined) headers["content-type"] = "application/json";
+  const response = await fetch(`${gateway.httpUrl}${path}`, {
+    method,
+    headers,
+    body: options.body === undefined ? undefined : JSON.stringify(options.body),
+  });
+  const text = await response.text();
+  return { status: response.status, body: text === "" ? undefined : (JSON.parse(text) as unknown) };
+}
+
+const ROUTES: [string, string][] = [
+  ["GET", "/api/chat/conversations?page=1&limit=50"],
+  ["DELETE", "/api/chat/conversations/conv-1"],
+  ["GET", "/api/usage/summary"],
+  ["GET", "/api/billing/portal"],
+  ["GET", "/api/user/preferences/ai"],
+  ["PUT", "/api/user/preferences"],
+  ["GET", "/api/models/catalog?clientRole=desktop_app"],
+  ["GET", "/api/models/providers"],
+  ["GET", "/api/user/api-keys"],
+];
+
+describe("account REST routes", () => {
+  it.each(ROUTES)("%s %s refuses a wrong token with a 401 envelope", async (method, path) => {
+    expect(await call(method, path, { token: "stale" })).toEqual({
+      status: 401,
+      body: {
+        success: false,
+        error: { message: "Invalid or expired access token", code: "UNAUTHORIZED" },
+      },
+    });
+  });
+
+  it("pages the conversations inside an envelope", async () => {
+    const { status, body } = await call("GET", "/api/chat/conversations?page=2&limit=2");
+    expect(status).toBe(200);
+    expect(body).toMatchObject({ success: true, data: { total: 3, hasMore: false } });
+    expect((body as { data: { conversations: { id: string }[] } }).data.conversations).toEqual([
+      expect.objectContaining({ id: "conv-3" }),
+    ]);
+  });
+
+  it("deletes a conversation with 204 once, then answers a 404 envelope", async () => {
+    expect(await call("DELETE", "/api/chat/conversations/conv-2")).toEqual({
+      status: 204,
+      body: undefined,
+    });
+    expect(await call("DELETE", "/api/chat/conversations/conv-2")).toEqual({
+      status: 404,
+      body: { success: false, error: { message: "Conversation not found", code: "NOT_FOUND" } },
+    });
+    const list = await call("GET", "/api/chat/conversations?page=1&limit=50");
+    expect(list.body).toMatchObject({ data: { total: 2 } });
+  });
+
+  it("keeps stored preferences and ignores members that are not text", async () => {
+    expect(
+      await call("PUT", "/api/user/preferences", {
+        body: { aiProvider: "anthropic", aiModel: "claude-sonnet-4" },
+      }),
+    ).toEqual({ status: 200, body: { success: true } });
+    await call("PUT", "/api/user/preferences", { body: { usageMode: "BYOK", aiModel: 5 } });
+    expect(await call("GET", "/api/user/preferences/ai")).toEqual({
+      status: 200,
+      body: {
+        success: true,
+        data: { aiProvider: "anthropic", aiModel: "claude-sonnet-4", usageMode: "BYOK" },
+      },
+    });
+    expect((await call("PUT", "/api/user/preferences", { body: [1] })).status).toBe(400);
+  });
+
+  it("answers the model routes as bare bodies", async () => {
+    const catalog = await call("GET", "/api/models/catalog?clientRole=web%20app");
+    expect(catalog.body).toMatchObject({ clientRole: "web app", defaultProvider: "openai" });
+    expect(catalog.body).not.toHaveProperty("success");
+    const providers = await call("GET", "/api/models/providers");
+    expect(providers.body).toMatchObject({
+      providers: [
+        { provider: "openai", isEnabled: true, defaultModel: "gpt-4.1" },
+        { provider: "anthropic", isEnabled: false },
+      ],
+    });
+  });
+
+  it("wraps usage and API keys in envelopes and answers the portal bare", async () => {
+    expect((await call("GET", "/api/usage/summary")).body).toMatchObject({
+      success: true,
+      data: { usage: { aiRequests: 312 }, plan: { code: "pro" } },
+    });
+    expect((await call("GET", "/api/billing/portal")).body).toEqual({
+      url: "https://billing.example.test/portal/demo",
+    });
+    expect((await call("GET", "/api/user/api-keys")).body).toMatchObject({
+      success: true,
+      data: { apiKeys: [{ provider: "openai", masked: "sk-...a1b2" }] },
+    });
+  });
+
+  it("accepts another token when told one", async () => {
+    gateway.clear();
+    installAccountRoutes(gateway, { accessToken: "other" });
+    expect((await call("GET", "/api/usage/summary", { token: "other" })).status).toBe(200);
+    expect((await call("GET", "/api/usage/summary")).status).toBe(401);
+  });
+});

@@ -1,0 +1,192 @@
+import type { FakeGateway } from "./gateway.js";
+import type { RouteReply, RouteRequest } from "./routes.js";
+
+/** The access token the demo account's routes accept unless told another. */
+export const DEMO_ACCESS_TOKEN = "demo-access-token";
+
+export interface AccountRoutesOptions {
+  accessToken?: string;
+}
+
+interface Preferences {
+  aiProvider?: string;
+  aiModel?: string;
+  usageMode?: string;
+}
+
+const PREFERENCE_KEYS = ["aiProvider", "aiModel", "usageMode"] as const;
+const MAX_PAGE = 100;
+
+const CONVERSATIONS = [
+  { id: "conv-1", title: "Fix the failing build", updatedAt: "2026-12-01T10:00:00Z" },
+  { id: "conv-2", title: "Explain the parser", updatedAt: "2026-11-28T16:30:00Z" },
+  { id: "conv-3", title: "Add a settings page", updatedAt: "2026-11-20T09:15:00Z" },
+];
+
+const USAGE_SUMMARY = {
+  period: { start: "2026-12-01T00:00:00Z", end: "2026-12-31T23:59:59Z" },
+  usage: { tokensIn: 120500, tokensOut: 48200, aiRequests: 312, costCents: 415 },
+  limits: { tokensPerMonth: 2000000, aiRequestsPerDay: 500, maxDevices: 3 },
+  plan: { code: "pro", name: "Pro", status: "active", priceCents: 2000, currency: "USD" },
+};
+
+const CATALOG_PROVIDERS = [
+  {
+    provider: "openai",
+    displayName: "OpenAI",
+    globallyEnabled: true,
+    userConfigured: false,
+    clientSupported: true,
+    models: [
+      { id: "gpt-4.1", name: "GPT-4.1", contextWindow: 1047576, defaultForProvider: true },
+      { id: "gpt-4.1-mini", name: "GPT-4.1 mini", contextWindow: 1047576 },
+    ],
+  },
+  {
+    provider: "anthropic",
+    displayName: "Anthropic",
+    globallyEnabled: true,
+    userConfigured: false,
+    clientSupported: true,
+    unavailableReason: "no_user_key",
+    models: [{ id: "claude-sonnet-4", name: "Claude Sonnet 4", contextWindow: 200000 }],
+  },
+];
+
+const API_KEYS = [
+  {
+    provider: "openai",
+    masked: "sk-...a1b2",
+    createdAt: "2026-10-01T08:00:00Z",
+    updatedAt: "2026-11-02T12:00:00Z",
+  },
+];
+
+const ok = (data?: unknown): RouteReply => ({
+  body: data === undefined ? { success: true } : { success: true, data },
+});
+
+const failure = (status: number, message: string, code: string): RouteReply => ({
+  status,
+  body: { success: false, error: { message, code } },
+});
+
+/**
+ * The REST routes of a signed-in demo account: conversations, usage, billing, AI preferences,
+ * models and stored API keys, in the gateway's shapes (envelopes where the gateway wraps, bare
+ * bodies where it does not). Every route wants "Bearer <accessToken>" and answers 401 without
+ * it. Preferences and deletions are kept for the gateway's lifetime.
+ */
+export function installAccountRoutes(gateway: FakeGateway, options: AccountRoutesOptions = {}) {
+  const token = options.accessToken ?? DEMO_ACCESS_TOKEN;
+  const conversations = [...CONVERSATIONS];
+  const preferences: Preferences = { aiProvider: "openai", aiModel: "gpt-4.1", usageMode: "SAAS" };
+
+  const authed =
+    (answer: (request: RouteRequest) => RouteReply) =>
+    (request: RouteRequest): RouteReply =>
+      request.headers.authorization === `Bearer ${token}`
+        ? answer(request)
+        : failure(401, "Invalid or expired access token", "UNAUTHORIZED");
+
+  gateway.route(
+    "GET",
+    "/api/chat/conversations",
+    authed((request) => {
+      const page = Math.max(1, Number(request.query.get("page") ?? "1") || 1);
+      const limit = Math.min(
+        MAX_PAGE,
+        Math.max(1, Number(request.query.get("limit") ?? "50") || 50),
+      );
+      const slice = conversations.slice((page - 1) * limit, page * limit);
+      return ok({
+        conversations: slice,
+        total: conversations.length,
+        hasMore: page * limit < conversations.length,
+      });
+    }),
+  );
+  for (const { id } of CONVERSATIONS) {
+    gateway.route(
+      "DELETE",
+      `/api/chat/conversations/${encodeURIComponent(id)}`,
+      authed(() => {
+        const index = conversations.findIndex((conversation) => conversation.id === id);
+        if (index < 0) return failure(404, "Conversation not found", "NOT_FOUND");
+        conversations.splice(index, 1);
+        return { status: 204 };
+      }),
+    );
+  }
+  gateway.route(
+    "GET",
+    "/api/usage/summary",
+    authed(() => ok(USAGE_SUMMARY)),
+  );
+  gateway.route(
+    "GET",
+    "/api/billing/portal",
+    authed(() => ({ body: { url: "https://billing.example.test/portal/demo" } })),
+  );
+  gateway.route(
+    "GET",
+    "/api/user/preferences/ai",
+    authed(() => ok({ ...preferences })),
+  );
+  gateway.route(
+    "PUT",
+    "/api/user/preferences",
+    authed((request) => {
+      const update = parseObject(request.body);
+      if (update === undefined) return failure(400, "Invalid preferences", "BAD_REQUEST");
+      for (const key of PREFERENCE_KEYS) {
+        const value = update[key];
+        if (typeof value === "string") preferences[key] = value;
+      }
+      return ok();
+    }),
+  );
+  gateway.route(
+    "GET",
+    "/api/models/catalog",
+    authed((request) => ({
+      body: {
+        clientRole: request.query.get("clientRole") ?? "desktop_app",
+        defaultProvider: "openai",
+        defaultModel: "gpt-4.1",
+        providers: CATALOG_PROVIDERS,
+      },
+    })),
+  );
+  gateway.route(
+    "GET",
+    "/api/models/providers",
+    authed(() => ({
+      body: {
+        providers: CATALOG_PROVIDERS.map((entry) => ({
+          provider: entry.provider,
+          displayName: entry.displayName,
+          isEnabled: entry.unavailableReason === undefined,
+          defaultModel: entry.models[0]?.id ?? "",
+          models: entry.models.map((model) => ({ value: model.id, label: model.name })),
+        })),
+      },
+    })),
+  );
+  gateway.route(
+    "GET",
+    "/api/user/api-keys",
+    authed(() => ok({ apiKeys: API_KEYS })),
+  );
+}
+
+function parseObject(text: string): Record<string, unknown> | undefined {
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === "object" && value !== null && !Array.isArray(value)
+      ? (value as Record<string, unknown>)
+      : undefined;
+  } catch {
+    return undefined;
+  }
+}
