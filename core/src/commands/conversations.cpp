@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace qv::gateway {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "support/utf8.h"
+#include "support/utf8_text.h"
 
 namespace qv::gateway {
 
@@ -25,7 +25,7 @@ boost::asio::awaitable<Result<Reply>> RestClient::send(http::Method method, std:
   auto outcome = co_await m_client.send(std::move(request), m_options);
   if (!outcome)
     co_return Err{network_error_text(outcome.error())};
-  co_return Reply{outcome.value().status, utf8_lossy(outcome.value().body)};
+  co_return Reply{outcome.value().status, lossy_utf8(outcome.value().body)};
 }
 
 std::string base_url(std::string_view gateway_url) {
