@@ -36,6 +36,8 @@ std::optional<std::string> protected_refusal_for(const fs::path& path, std::stri
   if (auto reason = protected_path_reason(path.native())) {
     return protected_refusal(operation, *reason);
   }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -46,9 +48,6 @@ Confinement confine_existing(std::string_view workspace, std::string_view reques
 Confinement confine_new(std::string_view workspace, std::string_view requested) {
   return with_root(resolve_new_path_in_workspace(fs::path(workspace), requested), workspace);
 }
-
-return std::nullopt;
-}  // namespace
 
 Result<ConfinedPath, std::string> confine_for(std::string_view workspace,
                                               std::string_view requested, Existence existence,
