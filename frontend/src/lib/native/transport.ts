@@ -5,7 +5,9 @@ let override: QvNativeBridge | undefined;
 
 /** True when the page runs inside the desktop shell (or a test double is installed). */
 export function isNative(): boolean {
-  return override !== undefined || (typeof window !== "undefined" && window.__QV_NATIVE__ !== undefined);
+  return (
+    override !== undefined || (typeof window !== "undefined" && window.__QV_NATIVE__ !== undefined)
+  );
 }
 
 /** The bridge to native code; throws when the page runs outside the desktop shell. */

@@ -4,7 +4,9 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 // The injected bridge is a classic script; importing it runs it against this window.
 const postMessage = vi.fn((message: string) => {
   const { cmd } = JSON.parse(message) as { cmd: string };
-  return cmd === "fail" ? Promise.reject(new Error("Command fail not found")) : Promise.resolve(message);
+  return cmd === "fail"
+    ? Promise.reject(new Error("Command fail not found"))
+    : Promise.resolve(message);
 });
 
 beforeAll(async () => {
@@ -38,11 +40,20 @@ describe("injected bridge", () => {
     });
     const unlisten = bridge.listen("e", (event) => seen.push(event));
     vi.spyOn(console, "error").mockImplementation(() => {});
-    bridge.deliver([[0, id, 1], [0, id, "boom"], [1, "e", { x: 1 }], [0, id, 2], [0, 999, 3]]);
+    bridge.deliver([
+      [0, id, 1],
+      [0, id, "boom"],
+      [1, "e", { x: 1 }],
+      [0, id, 2],
+      [0, 999, 3],
+    ]);
     expect(seen).toEqual([1, { event: "e", payload: { x: 1 } }, 2]);
     unlisten();
     bridge.unregisterCallback(id);
-    bridge.deliver([[0, id, 4], [1, "e", null]]);
+    bridge.deliver([
+      [0, id, 4],
+      [1, "e", null],
+    ]);
     expect(seen).toHaveLength(3);
   });
 });
