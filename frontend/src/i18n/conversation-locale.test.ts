@@ -33,7 +33,9 @@ describe("detectConversationLocale", () => {
   });
 
   it("falls back to the web view's language for non-ASCII text without a signal", () => {
-    expect(detectConversationLocale("✓✓", undefined)).toBe(normalizeLocale(navigator.languages[0] ?? navigator.language));
+    expect(detectConversationLocale("✓✓", undefined)).toBe(
+      normalizeLocale(navigator.languages[0] ?? navigator.language),
+    );
     expect(detectConversationLocale("✓✓", "ko")).toBe("ko");
   });
 });

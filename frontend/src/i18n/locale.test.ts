@@ -55,7 +55,12 @@ describe("locale registry", () => {
   it("lists the desktop's locales in registry order, by tier and for the account", () => {
     expect(getUiLocaleOptions().map((d) => d.locale)).toEqual([...SUPPORTED_LOCALES]);
     expect(getUiLocaleOptions({ tier: 2 }).map((d) => d.locale)).toEqual(["de", "es", "fr", "hi"]);
-    expect(getUiLocaleOptions({ surface: "vscode" }).map((d) => d.locale)).toEqual(["en", "tr", "zh-CN", "ja"]);
+    expect(getUiLocaleOptions({ surface: "vscode" }).map((d) => d.locale)).toEqual([
+      "en",
+      "tr",
+      "zh-CN",
+      "ja",
+    ]);
     expect(getUiLocaleOptions({ tier: "account" })).toHaveLength(14);
   });
 });
@@ -97,14 +102,18 @@ describe("catalogue", () => {
   it("activates a loaded locale, keeps the current one when a catalogue is missing", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const loader = vi.fn((locale: string) =>
-      locale === "tr" ? Promise.resolve({ "3dioPi": ["Arayüz dili"] }) : Promise.reject(new Error("404")),
+      locale === "tr"
+        ? Promise.resolve({ "3dioPi": ["Arayüz dili"] })
+        : Promise.reject(new Error("404")),
     );
     const catalogue = createCatalogue(loader);
     await catalogue.activateLocale("tr");
     expect(catalogue.i18n._("3dioPi")).toBe("Arayüz dili");
     await catalogue.activateLocale("ja");
     expect(catalogue.i18n.locale).toBe("tr");
-    expect(warn).toHaveBeenCalledWith("[i18n] failed to load catalog for ja; staying on current locale");
+    expect(warn).toHaveBeenCalledWith(
+      "[i18n] failed to load catalog for ja; staying on current locale",
+    );
     await catalogue.activateLocale("en");
     await catalogue.activateLocale("tr");
     expect(loader).toHaveBeenCalledTimes(2);

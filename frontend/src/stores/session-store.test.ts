@@ -5,15 +5,31 @@ import type { ChatMessage, ConversationRecord } from "../types/session";
 import { useAuthStore, type User } from "./auth-store";
 import { useSessionStore } from "./session-store";
 
-const ALICE: User = { id: "alice", email: "a@x", name: "A", role: "user", plan: "free", planCode: "free" };
+const ALICE: User = {
+  id: "alice",
+  email: "a@x",
+  name: "A",
+  role: "user",
+  plan: "free",
+  planCode: "free",
+};
 const ws = (n: number) => ({ path: `/work/p${n}`, name: `p${n}` });
-const msg = (id: string, ts: number, content = `text ${id}`, role: ChatMessage["role"] = "user"): ChatMessage => ({
+const msg = (
+  id: string,
+  ts: number,
+  content = `text ${id}`,
+  role: ChatMessage["role"] = "user",
+): ChatMessage => ({
   id,
   role,
   content,
   ts,
 });
-const conv = (id: string, updatedAt: number, extra: Partial<ConversationRecord> = {}): ConversationRecord => ({
+const conv = (
+  id: string,
+  updatedAt: number,
+  extra: Partial<ConversationRecord> = {},
+): ConversationRecord => ({
   id,
   title: `title ${id}`,
   createdAt: 1,
@@ -42,16 +58,34 @@ afterEach(() => uninstallNativeDouble());
 
 describe("session store hydrate", () => {
   it.each([
-    ["recent workspaces keep valid entries, at most six", "session.recent_workspaces.by_user.alice",
-      [ws(1), { path: 3 }, ws(2), ws(3), ws(4), ws(5), ws(6), ws(7)], "recentWorkspaces",
-      [ws(1), ws(2), ws(3), ws(4), ws(5), ws(6)]],
-    ["deleted ids keep non-empty unique texts", "session.deleted_conversations.by_user.alice",
-      ["a", "", 7, "b", "a"], "deletedConversationIds", ["a", "b"]],
-    ["deleted ids are cut to 200", "session.deleted_conversations.by_user.alice",
-      Array.from({ length: 250 }, (_, i) => `d${i}`), "deletedConversationIds",
-      Array.from({ length: 200 }, (_, i) => `d${i}`)],
-    ["a workspace without a text name is dropped", "session.workspace.by_user.alice",
-      { path: "/w" }, "workspace", null],
+    [
+      "recent workspaces keep valid entries, at most six",
+      "session.recent_workspaces.by_user.alice",
+      [ws(1), { path: 3 }, ws(2), ws(3), ws(4), ws(5), ws(6), ws(7)],
+      "recentWorkspaces",
+      [ws(1), ws(2), ws(3), ws(4), ws(5), ws(6)],
+    ],
+    [
+      "deleted ids keep non-empty unique texts",
+      "session.deleted_conversations.by_user.alice",
+      ["a", "", 7, "b", "a"],
+      "deletedConversationIds",
+      ["a", "b"],
+    ],
+    [
+      "deleted ids are cut to 200",
+      "session.deleted_conversations.by_user.alice",
+      Array.from({ length: 250 }, (_, i) => `d${i}`),
+      "deletedConversationIds",
+      Array.from({ length: 200 }, (_, i) => `d${i}`),
+    ],
+    [
+      "a workspace without a text name is dropped",
+      "session.workspace.by_user.alice",
+      { path: "/w" },
+      "workspace",
+      null,
+    ],
   ])("%s", async (_name, key, stored, field, expected) => {
     const state = await hydrateWith({ [key]: stored });
     expect(state[field as keyof typeof state]).toEqual(expected);
@@ -63,18 +97,39 @@ describe("session store hydrate", () => {
     const state = await hydrateWith({
       "session.conversations.by_user.alice": [
         ...many,
-        { id: "bad", title: "all invalid", messages: [{ id: "x", role: "system", content: "", ts: 1 }] },
-        { id: "counted", title: "t", messageCount: 9, messages: [msg("m1", 5), { id: 2 }, msg("m3", 9000)] },
+        {
+          id: "bad",
+          title: "all invalid",
+          messages: [{ id: "x", role: "system", content: "", ts: 1 }],
+        },
+        {
+          id: "counted",
+          title: "t",
+          messageCount: 9,
+          messages: [msg("m1", 5), { id: 2 }, msg("m3", 9000)],
+        },
       ],
     });
     expect(state.conversations).toHaveLength(50);
-    expect(state.conversations[0]).toMatchObject({ id: "counted", createdAt: 5, updatedAt: 9000, messageCount: 2 });
+    expect(state.conversations[0]).toMatchObject({
+      id: "counted",
+      createdAt: 5,
+      updatedAt: 9000,
+      messageCount: 2,
+    });
     expect(state.conversations.map((c) => c.id)).not.toContain("bad");
     expect(state.conversations.at(-1)?.id).toBe("c11");
   });
 
   it("keeps valid attachments only and drops the list when none is valid", async () => {
-    const attachment = { id: "a", name: "x.png", type: "image/png", content: "AA", size: "big", preview: 3 };
+    const attachment = {
+      id: "a",
+      name: "x.png",
+      type: "image/png",
+      content: "AA",
+      size: "big",
+      preview: 3,
+    };
     const state = await hydrateWith({
       "session.conversations.by_user.alice": [
         conv("c", 10, {
@@ -86,7 +141,9 @@ describe("session store hydrate", () => {
       ],
     });
     const [first, second] = state.conversations[0]?.messages ?? [];
-    expect(first?.attachments).toEqual([{ id: "a", name: "x.png", type: "image/png", content: "AA", size: 0 }]);
+    expect(first?.attachments).toEqual([
+      { id: "a", name: "x.png", type: "image/png", content: "AA", size: 0 },
+    ]);
     expect(second?.attachments).toBeUndefined();
   });
 
@@ -145,7 +202,11 @@ describe("session store hydrate", () => {
     store = installStoreDouble(installNativeDouble());
     store.failLoad = "prefs.json";
     await useSessionStore.getState().hydrate();
-    expect(useSessionStore.getState()).toMatchObject({ hydrated: true, workspace: null, conversations: [] });
+    expect(useSessionStore.getState()).toMatchObject({
+      hydrated: true,
+      workspace: null,
+      conversations: [],
+    });
   });
 });
 
@@ -161,14 +222,24 @@ describe("session store changes", () => {
   });
 
   it("keeps the conversation when the same workspace is set again, clears it on a change", async () => {
-    await hydrateWith({ "session.workspace.by_user.alice": ws(1), "session.conversations.by_user.alice": [conv("c", 5)] });
+    await hydrateWith({
+      "session.workspace.by_user.alice": ws(1),
+      "session.conversations.by_user.alice": [conv("c", 5)],
+    });
     const session = useSessionStore.getState();
     session.setRuntimeSessionId("rs");
     session.setWorkspace(ws(1));
-    expect(useSessionStore.getState()).toMatchObject({ conversationId: "c", runtimeSessionId: "rs" });
+    expect(useSessionStore.getState()).toMatchObject({
+      conversationId: "c",
+      runtimeSessionId: "rs",
+    });
     session.setWorkspace(null);
     await flush();
-    expect(useSessionStore.getState()).toMatchObject({ conversationId: null, runtimeSessionId: null, messages: [] });
+    expect(useSessionStore.getState()).toMatchObject({
+      conversationId: null,
+      runtimeSessionId: null,
+      messages: [],
+    });
     expect(useSessionStore.getState().recentWorkspaces).toEqual([ws(1)]);
     expect(prefs()).not.toHaveProperty("session.workspace.by_user.alice");
   });
@@ -232,7 +303,9 @@ describe("session store changes", () => {
     expect(state.deletedConversationIds[0]).toBe("c49");
     expect(state.isConversationDeleted("old199")).toBe(false);
     expect(state.conversationId).toBeNull();
-    expect(prefs()["session.deleted_conversations.by_user.alice"]).toEqual(state.deletedConversationIds);
+    expect(prefs()["session.deleted_conversations.by_user.alice"]).toEqual(
+      state.deletedConversationIds,
+    );
 
     await session.restoreConversation(conv("c49", 149));
     expect(useSessionStore.getState().conversations[0]?.id).toBe("c49");
@@ -244,12 +317,22 @@ describe("merging gateway conversations", () => {
   const local = conv("c", 100, { workspacePath: "/work/p1", messageCount: 1 });
 
   it.each([
-    ["an equal-time remote record with messages replaces the local one",
+    [
+      "an equal-time remote record with messages replaces the local one",
       conv("c", 100, { title: "remote", messages: [msg("r", 100)] }),
-      { title: "remote", messages: [msg("r", 100)] }],
-    ["a remote record without messages keeps the local messages and workspace",
+      { title: "remote", messages: [msg("r", 100)] },
+    ],
+    [
+      "a remote record without messages keeps the local messages and workspace",
       { ...conv("c", 200, { title: "remote", messageCount: 7, createdAt: 0 }), messages: [] },
-      { title: "remote", messages: local.messages, workspacePath: "/work/p1", createdAt: 1, messageCount: 7 }],
+      {
+        title: "remote",
+        messages: local.messages,
+        workspacePath: "/work/p1",
+        createdAt: 1,
+        messageCount: 7,
+      },
+    ],
     ["an older remote record is ignored", conv("c", 50, { title: "old" }), { title: "title c" }],
   ])("%s", async (_name, remote, expected) => {
     await hydrateWith({ "session.conversations.by_user.alice": [local] });
@@ -267,10 +350,15 @@ describe("merging gateway conversations", () => {
   it("makes the newest conversation of the workspace active again after New chat", async () => {
     await hydrateWith({ "session.workspace.by_user.alice": ws(1) });
     useSessionStore.getState().startNewConversation();
-    useSessionStore.getState().mergeRemoteConversations([
-      conv("elsewhere", 300, { workspacePath: "/work/p2" }),
-      conv("here", 200, { workspacePath: "/work/p1" }),
-    ]);
-    expect(useSessionStore.getState()).toMatchObject({ conversationId: "here", localNewConversationPending: false });
+    useSessionStore
+      .getState()
+      .mergeRemoteConversations([
+        conv("elsewhere", 300, { workspacePath: "/work/p2" }),
+        conv("here", 200, { workspacePath: "/work/p1" }),
+      ]);
+    expect(useSessionStore.getState()).toMatchObject({
+      conversationId: "here",
+      localNewConversationPending: false,
+    });
   });
 });
