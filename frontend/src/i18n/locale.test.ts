@@ -1,4 +1,3 @@
-import { createHash } from "node:crypto";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installNativeDouble, uninstallNativeDouble } from "../lib/native/testing";
 import { messages as english } from "../locales/en/messages.po";
@@ -93,8 +92,12 @@ describe("host locale", () => {
 });
 
 describe("catalogue", () => {
-  it("gives messages the id of the base64 SHA-256 of text and context", () => {
-    const id = createHash("sha256").update("Interface language\u001f").digest("base64").slice(0, 6);
+  it("gives messages the id of the base64 SHA-256 of text and context", async () => {
+    const digest = await crypto.subtle.digest(
+      "SHA-256",
+      new TextEncoder().encode("Interface language\u001f"),
+    );
+    const id = btoa(String.fromCharCode(...new Uint8Array(digest))).slice(0, 6);
     expect(id).toBe("3dioPi");
     expect(english[id]).toEqual(["Interface language"]);
   });

@@ -136,7 +136,7 @@ describe("session store hydrate", () => {
           messages: [
             { ...msg("m1", 1), attachments: [attachment, { id: "b" }] },
             { ...msg("m2", 2), attachments: [{ id: "b" }] },
-          ],
+          ] as unknown as ChatMessage[],
         }),
       ],
     });
