@@ -9,9 +9,13 @@ const postMessage = vi.fn((message: string) => {
     : Promise.resolve(message);
 });
 
+// A classic script, not a module: imported by a computed name so the type checker does not
+// expect exports from it.
+const bridgeScript = "./bridge";
+
 beforeAll(async () => {
   window.webkit = { messageHandlers: { qv: { postMessage } } };
-  await import("./bridge");
+  await import(/* @vite-ignore */ bridgeScript);
 });
 
 describe("injected bridge", () => {
