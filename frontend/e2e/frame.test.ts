@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/frame";
+import type { HarnessSetup } from "./harness/setup";
 import { launchChromium, type Browser } from "./support/chromium";
 import { serveHarness } from "./support/harness";
 import { serveBuiltPage, type BuiltPage } from "./support/preview";

@@ -6,24 +6,10 @@ import { setPlatformAttribute } from "../../src/app/platform";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { useAuthStore } from "../../src/stores/auth-store";
+import type {} from "./setup";
 import "../../src/styles.css";
 // The shared components' styles, for the checks of their look.
 import "@quorvantel/shared-ui";
-
-export interface HarnessSetup {
-  /** Store files at start, by name. */
-  files?: Record<string, Record<string, unknown>>;
-  /** Renders a component that throws instead of the app. */
-  failRender?: boolean;
-  platformKey?: string;
-}
-
-declare global {
-  interface Window {
-    __QV_HARNESS__?: HarnessSetup;
-    __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
-  }
-}
 
 function Thrower(): never {
   throw new Error("forced render error");

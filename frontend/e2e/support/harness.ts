@@ -17,7 +17,7 @@ export async function serveHarness(): Promise<BuiltPage> {
     build: {
       outDir,
       emptyOutDir: true,
-      rollupOptions: { input: join(FRONTEND, "e2e/harness/frame.html") },
+      rolldownOptions: { input: join(FRONTEND, "e2e/harness/frame.html") },
     },
   });
   const server = await preview({

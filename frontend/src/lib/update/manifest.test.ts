@@ -22,7 +22,9 @@ const withEntry = (entry: Record<string, unknown>) => ({
 
 describe("update manifest schema", () => {
   it("accepts a valid manifest and defaults the notes", () => {
-    const { notes: _notes, ...withoutNotes } = valid;
+    const withoutNotes = Object.fromEntries(
+      Object.entries(valid).filter(([key]) => key !== "notes"),
+    );
     const parsed = parseUpdateManifest(withoutNotes);
     expect(parsed).toEqual({ ok: true, manifest: { ...valid, notes: "" } });
   });
@@ -117,7 +119,7 @@ describe("fetching the manifest", () => {
 
   it("answers the manifest of a good reply and nothing for any failure", async () => {
     const reply = (body: unknown, status = 200) =>
-      vi.fn(() =>
+      vi.fn<typeof fetch>(() =>
         Promise.resolve(
           new Response(typeof body === "string" ? body : JSON.stringify(body), { status }),
         ),
@@ -126,15 +128,14 @@ describe("fetching the manifest", () => {
     await expect(
       fetchManifestFresh("https://r/l.json", { fetchImpl: fetchOk, now: () => 2 * HOUR }),
     ).resolves.toEqual(valid);
-    expect(fetchOk).toHaveBeenCalledWith(
-      "https://r/l.json?t=2",
-      expect.objectContaining({ signal: expect.any(AbortSignal) }),
-    );
+    const [address, init] = fetchOk.mock.calls[0] ?? [];
+    expect(address).toBe("https://r/l.json?t=2");
+    expect(init?.signal).toBeInstanceOf(AbortSignal);
     for (const fetchImpl of [
       reply(valid, 404),
       reply("not json"),
       reply({ ...valid, version: "x" }),
-      vi.fn(() => Promise.reject(new TypeError("network"))),
+      vi.fn<typeof fetch>(() => Promise.reject(new TypeError("network"))),
     ]) {
       await expect(fetchManifestFresh("https://r/l.json", { fetchImpl })).resolves.toBeUndefined();
     }
