@@ -5,6 +5,12 @@ export default defineConfig({
   sourceLocale: "en",
   // Only the English catalogue is packed; the other desktop locales fall back to it at run time.
   locales: ["en"],
-  catalogs: [{ path: "<rootDir>/src/locales/{locale}/messages", include: ["<rootDir>/src"] }],
+  catalogs: [
+    {
+      path: "<rootDir>/src/locales/{locale}/messages",
+      include: ["<rootDir>/src"],
+      exclude: ["**/*.test.*"],
+    },
+  ],
   format: formatter({ printLinguiId: true, lineNumbers: false }),
 });
