@@ -1,20 +1,119 @@
+// Process entry and start-up: the whole life of the native process.
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
+#include <pthread.h>
+
+#include "commands/shared_state.h"
+#include "shell/context.h"
+#include "shell/packed_assets.h"
+#include "shell/shell.h"
 #include "support/logging.h"
+#include "support/os_error.h"
 
+namespace qv {
 namespace {
+
 constexpr std::string_view kLogTarget = "quorvantel_desktop";
+constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
+constexpr int kContextPanicStatus = 101;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(EXIT_FAILURE);
 }
 
-int main() {
-  using namespace qv::log;
+struct Options {
+  bool automation = false;  // tests only: lets WebDriver drive the windows
+};
+
+Options read_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") {
+      options.automation = true;
+    }
+  }
+  return options;
+}
+
+void register_shared_state(shell::StateRegistry& states) {
+  states.manage(std::make_shared<WsClientState>());
+  states.manage(std::make_shared<PreviewTunnelState>());
+  states.manage(std::make_shared<MobilePreviewState>());
+  states.manage(std::make_shared<BrowserRuntimeState>());
+  states.manage(std::make_shared<McpRuntimeState>());
+}
+
+struct ContextJob {
+  std::optional<Result<shell::ShellContext>> result;
+};
+
+void* build_context_on_thread(void* data) {
+  auto& job = *static_cast<ContextJob*>(data);
+  try {
+    job.result.emplace(
+        shell::build_context(generated::page_assets(), generated::shell_resources()));
+  } catch (const std::exception& e) {
+    job.result.emplace(err(std::string(e.what())));
+  }
+  return nullptr;
+}
+
+// Built on a thread of its own with a large stack, then joined: nothing runs beside start-up.
+shell::ShellContext build_context() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kStartupStack);
+  ContextJob job;
+  pthread_t thread{};
+  const int created = pthread_create(&thread, &attributes, build_context_on_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (created != 0) {
+    fatal("unable to create thread with 8MiB stack: " +
+          os_error_text(std::error_code(created, std::system_category())));
+  }
+  pthread_setname_np(thread, "generate-ctx");
+  pthread_join(thread, nullptr);
+  if (!job.result || !*job.result) {
+    std::fprintf(stderr, "creating the generated context panicked: %s\n",
+                 job.result ? job.result->error().c_str() : "no result");
+    std::exit(kContextPanicStatus);
+  }
+  return std::move(*job.result).value();
+}
+
+int run_app(const Options& options) {
+  using namespace log;
   if (!install(std::make_unique<JsonLogger>(LogFilter::from_environment(), stdout_sink()))) {
-    std::fputs("the log subscriber could not be installed\n", stderr);
-    return EXIT_FAILURE;
+    fatal("the log subscriber could not be installed");
   }
   info(kLogTarget, "starting", {{"version", QV_APP_VERSION}});
-  info(kLogTarget, "the desktop shell is not built yet; exiting");
-  return EXIT_SUCCESS;
+  auto shell = shell::make_shell({.automation = options.automation});
+  register_shared_state(shell->states());
+  // The program's shell plugins join here, in the order of their set-up: logging, dialogs,
+  // notifications, store files, opener, single instance, deep links, encrypted vault.
+  shell->set_invoke_handler([](const shell::CommandCall& call, const shell::Reply& reply) {
+    reply.reject(shell::command_not_found(call.name));
+  });
+  auto status = shell->run(build_context());
+  if (!status) {
+    fatal("error while running the application: " + status.error());
+  }
+  return status.value();
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+  return qv::run_app(qv::read_options(argc, argv));
 }

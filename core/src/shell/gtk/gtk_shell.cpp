@@ -1,0 +1,191 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include "shell/bridge_script.h"
+#include "shell/core_plugins.h"
+#include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/window_plugin.h"
+#include "support/logging.h"
+
+namespace qv::shell {
+
+std::unique_ptr<Shell> make_shell(ShellOptions options) {
+  return std::make_unique<gtk::GtkShell>(options);
+}
+
+namespace gtk {
+namespace {
+constexpr std::string_view kLogTarget = "quorvantel_desktop::shell";
+constexpr std::string_view kMainWindow = "main";
+}  // namespace
+
+GtkShell::GtkShell(ShellOptions options) : m_options(options), m_token(new_launch_token()) {
+  // The shell's own command sets come first; the program's plugins follow in their order.
+  (void)plugins().add(make_app_plugin());
+  (void)plugins().add(make_event_plugin(events()));
+  (void)plugins().add(make_window_plugin(*this));
+}
+
+GtkShell::~GtkShell() {
+  m_windows.clear();
+}
+
+Result<int> GtkShell::run(ShellContext context) {
+  m_context.emplace(std::move(context));
+  m_assets.emplace(*m_context->assets, m_context->config.content_security_policy);
+  m_router.emplace(m_token, m_context->permissions, plugins(), invoke_handler());
+  const auto flags = m_options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  m_app.reset(gtk_application_new(m_context->config.identifier.c_str(), flags));
+  g_signal_connect(m_app.get(), "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(m_app.get(), "activate", G_CALLBACK(on_activate), this);
+  // Our own options are read by the process entry; GLib sees only the program name.
+  char program[] = "quorvantel-desktop";
+  char* argv[] = {program, nullptr};
+  const int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);
+  m_windows.clear();
+  if (!m_startup_error.empty()) {
+    return err(m_startup_error);
+  }
+  return status;
+}
+
+void GtkShell::on_startup(GApplication* /*app*/, gpointer self) {
+  static_cast<GtkShell*>(self)->startup();
+}
+
+void GtkShell::on_activate(GApplication* /*app*/, gpointer self) {
+  static_cast<GtkShell*>(self)->activate();
+}
+
+void GtkShell::startup() {
+  const auto* main_window = m_context->config.window(kMainWindow);
+  if (main_window != nullptr && main_window->theme == "Dark") {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+  m_web_context.reset(webkit_web_context_new());
+  register_asset_scheme(m_web_context.get(), *m_assets);
+  m_services.emplace(WindowServices{m_web_context.get(), m_context->bridge_script, m_token,
+                                    *m_router, events(), m_options.automation,
+                                    [this](const std::string& label) { m_windows.erase(label); }});
+  if (m_options.automation) {
+    webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
+    g_signal_connect(m_web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     this);
+  }
+  if (auto plugins_ready = set_up_plugins(); !plugins_ready) {
+    m_startup_error = std::move(plugins_ready).error();
+    g_application_quit(G_APPLICATION(m_app.get()));
+  }
+}
+
+Result<Ok> GtkShell::set_up_plugins() {
+  ShellServices services{*m_context, events(), *this, states()};
+  for (const auto& plugin : plugins().ordered()) {
+    if (auto ready = plugin->setup(services); !ready) {
+      return err("plugin " + std::string(plugin->name()) + " failed to set up: " + ready.error());
+    }
+  }
+  return Ok{};
+}
+
+void GtkShell::activate() {
+  if (!m_startup_error.empty()) {
+    return;
+  }
+  if (m_activated) {
+    focus(kMainWindow);  // a later launch handed over to this one
+    return;
+  }
+  m_activated = true;
+  if (m_options.automation) {
+    // Windows come from the WebDriver session; keep running until it asks for one.
+    g_application_hold(G_APPLICATION(m_app.get()));
+    m_held = true;
+    return;
+  }
+  for (const auto& window : m_context->config.windows) {
+    if (!window.create) {
+      continue;
+    }
+    if (auto opened = open(window); !opened) {
+      log::error(kLogTarget, "could not open a window",
+                 {{"window", window.label}, {"error", opened.error()}});
+    }
+  }
+}
+
+std::shared_ptr<WebWindow> GtkShell::make_window(const WindowConfig& config) {
+  auto window = WebWindow::create(m_app.get(), config, *m_services);
+  m_windows[config.label] = window;
+  return window;
+}
+
+Result<Ok> GtkShell::open(const WindowConfig& config) {
+  if (!m_services) {
+    return err("the shell is not running");
+  }
+  if (m_windows.contains(config.label)) {
+    return err("a window labelled \"" + config.label + "\" is already open");
+  }
+  make_window(config)->load_app_page(config.url);
+  return Ok{};
+}
+
+bool GtkShell::close(std::string_view label) {
+  auto* window = find(label);
+  if (window != nullptr) {
+    window->destroy();
+  }
+  return window != nullptr;
+}
+
+bool GtkShell::focus(std::string_view label) {
+  auto* window = find(label);
+  if (window != nullptr) {
+    window->present();
+  }
+  return window != nullptr;
+}
+
+WebWindow* GtkShell::find(std::string_view label) const {
+  const auto it = m_windows.find(label);
+  return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+void GtkShell::on_automation_started(WebKitWebContext* /*context*/,
+                                     WebKitAutomationSession* session, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->m_context->config.product_name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
+  g_signal_connect_swapped(session, "will-close", G_CALLBACK(g_application_quit),
+                           shell->m_app.get());
+}
+
+// The first view a WebDriver session asks for is window "main"; a further one is the second
+// window the app knows, "mobile-preview". Views start blank: the test navigates them.
+WebKitWebView* GtkShell::on_automation_view(WebKitAutomationSession* /*session*/, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const auto* main_window = shell->m_context->config.window(kMainWindow);
+  if (main_window == nullptr) {
+    return nullptr;
+  }
+  auto config = *main_window;
+  if (shell->m_windows.contains(kMainWindow)) {
+    config.label = "mobile-preview";
+    config.title = "Mobile Preview";
+  }
+  if (shell->m_windows.contains(config.label)) {
+    return nullptr;
+  }
+  auto window = shell->make_window(config);
+  if (shell->m_held) {
+    shell->m_held = false;
+    g_application_release(G_APPLICATION(shell->m_app.get()));
+  }
+  return window->view();
+}
+
+}  // namespace gtk
+}  // namespace qv::shell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "shell/app_config.h"
+#include "shell/context.h"
+#include "shell/event_bus.h"
+#include "shell/ipc.h"
+#include "shell/plugin.h"
+#include "shell/state_registry.h"
+#include "support/result.h"
+
+namespace qv::shell {
+
+/// Opens, closes and focuses windows at run time, by label. Main thread only, while the shell
+/// runs.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  /// Opens a window from its record; fails when the label is taken or the shell is not running.
+  virtual Result<Ok> open(const WindowConfig& config) = 0;
+  /// Closes the window; false when there is none of that label.
+  virtual bool close(std::string_view label) = 0;
+  /// Shows the window, brings it to the front and gives it focus; false when there is none.
+  virtual bool focus(std::string_view label) = 0;
+};
+
+struct ShellOptions {
+  /// Lets a WebDriver session drive the windows (tests only): the app then runs non-unique,
+  /// opens no window by itself and makes one view per automation request.
+  bool automation = false;
+};
+
+/// The desktop shell: collects state objects, plugins and the command handler during start-up,
+/// then builds the application and runs its event loop.
+class Shell : public WindowHost {
+ public:
+  EventBus& events() { return *m_events; }
+  std::shared_ptr<EventBus> shared_events() { return m_events; }
+  StateRegistry& states() { return m_states; }
+  PluginRegistry& plugins() { return m_plugins; }
+  /// Installs the handler of the program's own commands; without one, every such command is
+  /// answered as not found.
+  void set_invoke_handler(InvokeHandler handler) { m_invoke = std::move(handler); }
+
+  /// Builds the application from the context and runs the event loop on the calling (main)
+  /// thread until the application quits. Answers the loop's exit status, or why the
+  /// application could not be built.
+  virtual Result<int> run(ShellContext context) = 0;
+
+ protected:
+  Shell();
+
+  const InvokeHandler& invoke_handler() const { return m_invoke; }
+
+ private:
+  std::shared_ptr<EventBus> m_events;
+  StateRegistry m_states;
+  PluginRegistry m_plugins;
+  InvokeHandler m_invoke;
+};
+
+/// The GTK + WebKitGTK shell.
+std::unique_ptr<Shell> make_shell(ShellOptions options);
+
+}  // namespace qv::shell

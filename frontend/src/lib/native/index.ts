@@ -1,0 +1,6 @@
+// The only module of the page that knows how native code is reached. Everything else imports
+// these typed functions.
+export { invoke, Channel, type InvokeArgs } from "./core";
+export { listen, once, emit, emitTo, type EventCallback, type NativeEvent, type UnlistenFn } from "./event";
+export { getCurrentWindow, type AppWindow, type DragDropEvent, type LogicalPosition, type LogicalSize } from "./window";
+export { isNative } from "./transport";
