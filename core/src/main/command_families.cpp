@@ -1,5 +1,6 @@
 #include "main/command_families.h"
 
+#include "commands/ws_control.h"
 #include "platform/badge.h"
 #include "platform/notifications.h"
 
@@ -26,6 +27,7 @@ ProgramServices make_program_services() {
 std::vector<commands::CommandEntry> program_commands(const ProgramServices& services) {
   std::vector<commands::CommandEntry> table;
   append(table, commands::system_commands(services.system));
+  append(table, commands::ws_commands(services.ws_client));
   return table;
 }
 

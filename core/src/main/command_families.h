@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "commands/command.h"
+#include "commands/shared_state.h"
 #include "commands/system.h"
 
 namespace qv::dispatch {
@@ -10,6 +12,8 @@ namespace qv::dispatch {
 /// What the command families are built with, one member per family that needs services.
 struct ProgramServices {
   commands::SystemServices system;
+  /// The gateway client's slot; start-up registers the same object with the shell.
+  std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
 };
 
 /// The real OS services.
