@@ -74,6 +74,37 @@ describe("fake gateway control API", () => {
     ]);
   });
 
+  it("repeats a frame, sends raw bytes and reports the opening requests", async () => {
+    const app = await open();
+    expect(await control("POST", "send", { frame: "again", repeat: 2 })).toEqual({
+      status: 200,
+      body: { sent: 1 },
+    });
+    expect(await control("POST", "send-raw", { base64: "aGk=" })).toEqual({
+      status: 200,
+      body: { sent: 1 },
+    });
+    expect([await app.next(), await app.next(), await app.next()]).toEqual([
+      "again",
+      "again",
+      "hi",
+    ]);
+    const handshakes = await control("GET", "handshakes");
+    expect(handshakes.body).toMatchObject([{ connection: 1, url: "/ws" }]);
+  });
+
+  it("pauses reading from connections", async () => {
+    const app = await open();
+    expect(await control("POST", "pause", { ms: 150 })).toEqual({
+      status: 200,
+      body: { ok: true },
+    });
+    app.ws.send("later");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(gateway.frames).toHaveLength(0);
+    await gateway.waitForFrame((frame) => frame.data === "later");
+  });
+
   it("answers 409 when there is no connection to send to", async () => {
     expect(await control("POST", "send", { frame: "x" })).toEqual({
       status: 409,
@@ -85,6 +116,7 @@ describe("fake gateway control API", () => {
     ["close", { code: 4002 }, { code: 4002, error: undefined }],
     ["close", undefined, { code: 1000, error: undefined }],
     ["reset", undefined, { code: 1006, error: "ECONNRESET" }],
+    ["drop", undefined, { code: 1006, error: undefined }],
   ])("ends connections with %s %j", async (name, body, expected) => {
     const app = await open();
     expect(await control("POST", name, body)).toEqual({ status: 200, body: { ok: true } });
@@ -133,6 +165,10 @@ describe("fake gateway control API", () => {
       '"frame" must be a string or an object with a string "type"',
     ],
     ["POST", "send", { frame: "x", connection: 1.5 }, 400, '"connection" must be an integer'],
+    ["POST", "send", { frame: "x", repeat: 0 }, 400, '"repeat" must be at least 1'],
+    ["POST", "send-raw", { base64: "a!" }, 400, '"base64" must be base64'],
+    ["POST", "send-raw", { base64: "", binary: 1 }, 400, '"binary" must be a boolean'],
+    ["POST", "pause", { ms: -5 }, 400, '"ms" must be at least 1'],
     ["POST", "close", { code: 1006 }, 400, '"code" is not a close code that can be sent'],
     ["POST", "close", { code: 5000 }, 400, '"code" is not a close code that can be sent'],
     ["POST", "script", { reply: "pong" }, 400, '"reply" must be an array'],
