@@ -65,11 +65,14 @@ export class ConnectionHub {
    */
   send(frame: OutgoingFrame, connection?: number, repeat = 1): number {
     return this.#each(connection, (target) => {
+      // Corked, a burst leaves in a few large writes instead of one write per frame.
+      target.socket.cork();
       for (let i = 0; i < repeat; i++) {
         const numbered =
           typeof frame === "string" ? frame : numberFrame(target.session, { ...frame });
         target.ws.send(frameText(numbered as OutgoingFrame));
       }
+      process.nextTick(() => target.socket.uncork());
     });
   }
 

@@ -1,30 +1,15 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { startFakeGateway, type FakeGateway } from "./gateway.js";
-import { connect, type TestClient } from "./test-support/ws-client.js";
+import { describe, expect, it } from "vitest";
+import { usePlainGateway } from "./test-support/plain-gateway.js";
 
-let gateway: FakeGateway;
-const clients: TestClient[] = [];
-
-beforeEach(async () => {
-  gateway = await startFakeGateway();
-});
-afterEach(async () => {
-  for (const client of clients.splice(0)) client.ws.terminate();
-  await gateway.close();
-});
+const fixture = usePlainGateway();
+const open = () => fixture.open();
 
 async function control(method: string, name: string, body?: unknown) {
-  const response = await fetch(`${gateway.httpUrl}/__control/${name}`, {
+  const response = await fetch(`${fixture.gateway().httpUrl}/__control/${name}`, {
     method,
     body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body),
   });
   return { status: response.status, body: await response.json() };
-}
-
-async function open() {
-  const client = await connect(gateway.wsUrl);
-  clients.push(client);
-  return client;
 }
 
 describe("fake gateway control API", () => {
@@ -38,7 +23,7 @@ describe("fake gateway control API", () => {
     });
     expect(registered).toEqual({ status: 200, body: { ok: true } });
 
-    const response = await fetch(`${gateway.httpUrl}/v1/me`);
+    const response = await fetch(`${fixture.gateway().httpUrl}/v1/me`);
     expect(response.headers.get("x-request-id")).toBe("r1");
     expect(await response.json()).toEqual({ name: "demo" });
   });
@@ -101,8 +86,8 @@ describe("fake gateway control API", () => {
     });
     app.ws.send("later");
     await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(gateway.frames).toHaveLength(0);
-    await gateway.waitForFrame((frame) => frame.data === "later");
+    expect(fixture.gateway().frames).toHaveLength(0);
+    await fixture.gateway().waitForFrame((frame) => frame.data === "later");
   });
 
   it("answers 409 when there is no connection to send to", async () => {
@@ -133,9 +118,9 @@ describe("fake gateway control API", () => {
     await control("POST", "clear");
 
     expect((await control("GET", "frames")).body).toEqual([]);
-    expect((await fetch(`${gateway.httpUrl}/v1/x`)).status).toBe(404);
+    expect((await fetch(`${fixture.gateway().httpUrl}/v1/x`)).status).toBe(404);
     app.ws.send('{"type":"b"}');
-    await gateway.waitForFrame((frame) => frame.frame?.type === "b");
+    await fixture.gateway().waitForFrame((frame) => frame.frame?.type === "b");
     await expect(app.next(100)).rejects.toThrow("no message arrived");
   });
 

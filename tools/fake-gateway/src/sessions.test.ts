@@ -1,24 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { describe, expect, it } from "vitest";
 import { validHello } from "./test-support/hello.js";
-import { connect, type TestClient } from "./test-support/ws-client.js";
+import { usePlainGateway } from "./test-support/plain-gateway.js";
+import type { TestClient } from "./test-support/ws-client.js";
 
-let gateway: FakeGateway;
-const clients: TestClient[] = [];
-
-beforeEach(async () => {
-  gateway = await startFakeGateway();
-});
-afterEach(async () => {
-  for (const client of clients.splice(0)) client.ws.terminate();
-  await gateway.close();
-});
-
-async function open(): Promise<TestClient> {
-  const client = await connect(gateway.wsUrl);
-  clients.push(client);
-  return client;
-}
+const fixture = usePlainGateway();
+const open = () => fixture.open();
 
 async function hello(client: TestClient, extra: Record<string, unknown> = {}) {
   client.ws.send(JSON.stringify({ ...validHello, ...extra }));
@@ -33,8 +19,8 @@ describe("fake gateway sessions", () => {
     expect(typeof ack.sessionId).toBe("string");
     expect(typeof ack.sessionToken).toBe("string");
 
-    gateway.send({ type: "stream_token", data: { token: "a" } }, { repeat: 2 });
-    gateway.send({ type: "notice" });
+    fixture.gateway().send({ type: "stream_token", data: { token: "a" } }, { repeat: 2 });
+    fixture.gateway().send({ type: "notice" });
     expect([await app.next(), await app.next(), await app.next()]).toEqual([
       '{"type":"stream_token","data":{"token":"a"},"replaySeq":1}',
       '{"type":"stream_token","data":{"token":"a"},"replaySeq":2}',
@@ -46,7 +32,7 @@ describe("fake gateway sessions", () => {
     const first = await open();
     const ack = await hello(first);
     for (const type of ["stream_start", "stream_token", "stream_complete"]) {
-      gateway.send({ type, data: { n: type } });
+      fixture.gateway().send({ type, data: { n: type } });
       await first.next();
     }
     first.ws.terminate();
@@ -87,8 +73,8 @@ describe("fake gateway sessions", () => {
 
   it("records each opening request's target and headers", async () => {
     await open();
-    expect(gateway.handshakes).toHaveLength(1);
-    const [handshake] = gateway.handshakes;
+    expect(fixture.gateway().handshakes).toHaveLength(1);
+    const [handshake] = fixture.gateway().handshakes;
     expect(handshake?.url).toBe("/ws");
     const names = handshake?.headers.map(([name]) => name.toLowerCase());
     expect(names).toEqual(expect.arrayContaining(["host", "upgrade", "sec-websocket-key"]));
@@ -100,8 +86,8 @@ describe("fake gateway link faults", () => {
     const app = await open();
     const frames: { data: Buffer; binary: boolean }[] = [];
     app.ws.on("message", (data: Buffer, binary: boolean) => frames.push({ data, binary }));
-    gateway.sendRaw(Buffer.from([0x68, 0x69]));
-    gateway.sendRaw(Buffer.from([1, 2]), { binary: true });
+    fixture.gateway().sendRaw(Buffer.from([0x68, 0x69]));
+    fixture.gateway().sendRaw(Buffer.from([1, 2]), { binary: true });
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(frames).toEqual([
       { data: Buffer.from("hi"), binary: false },
@@ -109,25 +95,25 @@ describe("fake gateway link faults", () => {
     ]);
 
     // A text frame that is not UTF-8 is a protocol error: the receiving end fails the link.
-    gateway.sendRaw(Buffer.from([0xff, 0xfe]));
+    fixture.gateway().sendRaw(Buffer.from([0xff, 0xfe]));
     expect((await app.ended).code).not.toBe(1000);
   });
 
   it("drops a connection without a closing handshake", async () => {
     const app = await open();
-    gateway.dropConnections();
+    fixture.gateway().dropConnections();
     expect(await app.ended).toEqual({ code: 1006, error: undefined });
   });
 
   it("holds a connection's frames while reading is paused, then takes them in order", async () => {
     const app = await open();
-    gateway.pauseReading(200);
+    fixture.gateway().pauseReading(200);
     await new Promise((resolve) => setTimeout(resolve, 20));
     for (const n of [1, 2, 3]) app.ws.send(String(n));
     await new Promise((resolve) => setTimeout(resolve, 100));
-    expect(gateway.frames).toHaveLength(0);
+    expect(fixture.gateway().frames).toHaveLength(0);
 
-    await gateway.waitForFrame((frame) => frame.data === "3");
-    expect(gateway.frames.map((frame) => frame.data)).toEqual(["1", "2", "3"]);
+    await fixture.gateway().waitForFrame((frame) => frame.data === "3");
+    expect(fixture.gateway().frames.map((frame) => frame.data)).toEqual(["1", "2", "3"]);
   });
 });
