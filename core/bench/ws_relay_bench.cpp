@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include "common/fake_gateway.h"
-#include "support/runtime.h"
 #include "ws_client/ws_client_handle.h"
+#include "ws_client/ws_event.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ struct CountingSink {
   std::atomic<std::uint64_t> mark{0};
   std::atomic<Clock::rep> first_at{0};
   std::atomic<Clock::rep> last_at{0};
+  std::atomic<std::uint64_t> target{0};
 
   qv::ChannelSink sink() {
     return [this](std::string_view /*event*/) {
@@ -35,8 +36,10 @@ struct CountingSink {
         first_at.store(now, std::memory_order_relaxed);
       }
       last_at.store(now, std::memory_order_relaxed);
-      count.fetch_add(1, std::memory_order_release);
-      count.notify_one();
+      // Waking the waiter only at its target keeps system calls off the relaying thread.
+      if (count.fetch_add(1, std::memory_order_release) + 1 >= target.load()) {
+        count.notify_one();
+      }
       return true;
     };
   }
@@ -46,9 +49,10 @@ struct CountingSink {
     return std::chrono::duration<double>(Clock::duration(last_at.load() - first_at.load())).count();
   }
 
-  void wait_for(std::uint64_t target) {
+  void wait_for(std::uint64_t until) {
+    target = until;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    for (auto seen = count.load(std::memory_order_acquire); seen < target;
+    for (auto seen = count.load(std::memory_order_acquire); seen < until;
          seen = count.load(std::memory_order_acquire)) {
       if (std::chrono::steady_clock::now() > deadline) {
         throw std::runtime_error("frames did not arrive");
@@ -61,7 +65,6 @@ struct CountingSink {
 /// One client connected to a fake gateway, past its hello.
 struct Link {
   qv::testing::FakeGateway gateway;
-  qv::Runtime runtime;
   CountingSink counter;
   qv::ws::WsClientHandle handle;
 
@@ -72,7 +75,7 @@ struct Link {
     opts.device_id = "bench";
     opts.platform = "linux";
     opts.client_version = "0.0.0";
-    handle = qv::ws::start_ws_client(runtime, std::move(opts), counter.sink());
+    handle = qv::ws::start_ws_client(std::move(opts), counter.sink());
     counter.wait_for(3);  // connecting, connected, hello_ack
   }
 };
@@ -113,5 +116,16 @@ void BM_RelayOneMebibyteFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
 BENCHMARK(BM_RelayOneMebibyteFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The client's own share of the 1 MiB frame's time: parsing it and writing the relay event.
+void BM_MessageEventOneMebibyte(benchmark::State& state) {
+  const std::string frame =
+      nlohmann::json{{"type", "file"}, {"data", std::string(1 << 20, 'x')}}.dump();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::ws::message_event(frame));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.size()));
+}
+BENCHMARK(BM_MessageEventOneMebibyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,8 +50,7 @@ awaitable<Answer> ws_connect(State state, CommandRequest request) {
     co_await ws::stop_ws_client(*previous);
     previous.reset();
   }
-  auto handle =
-      ws::start_ws_client(request.runtime, std::move(opts).value(), std::move(events).value());
+  auto handle = ws::start_ws_client(std::move(opts).value(), std::move(events).value());
   std::optional<ws::WsClientHandle> overtaken;
   {
     auto slot = co_await state->slot.write();

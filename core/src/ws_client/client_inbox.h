@@ -19,8 +19,9 @@ struct OutgoingText {
 };
 
 /// Everything one client task waits for, in one queue: the stop request, the outgoing texts
-/// and what its reader took off the link. One queue keeps the task's wait simple and leaves no
-/// ready source waiting behind another; a stop is honoured before anything queued with it.
+/// and the end of the link as its reader saw it (a close or a read error; the reader relays
+/// text messages itself). One queue keeps the task's wait simple and leaves no ready source
+/// waiting behind another; a stop is honoured before anything queued with it.
 class ClientInbox {
  public:
   using Item = std::variant<StopRequest, OutgoingText, LinkRead>;

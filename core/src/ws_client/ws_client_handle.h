@@ -6,7 +6,6 @@
 
 #include "support/async_rw_lock.h"
 #include "support/channel_sink.h"
-#include "support/runtime.h"
 #include "ws_client/client_inbox.h"
 #include "ws_client/ws_connect_opts.h"
 
@@ -21,8 +20,8 @@ struct WsClientHandle {
   std::shared_ptr<AsyncMutex<std::optional<StopSender>>> shutdown;
 };
 
-/// Starts a detached client task on a strand of the runtime; answers at once.
-WsClientHandle start_ws_client(Runtime& runtime, WsConnectOpts opts, ChannelSink events);
+/// Starts a detached client task on the gateway I/O thread; answers at once.
+WsClientHandle start_ws_client(WsConnectOpts opts, ChannelSink events);
 
 /// Asks the client to stop and takes its outgoing sender away. Does not wait for the task,
 /// sends nothing on the network, and is harmless on a client that has ended.

@@ -12,7 +12,6 @@
 
 #include "support/logging.h"
 #include "ws_client/hello_frame.h"
-#include "ws_client/read_window.h"
 #include "ws_client/ws_event.h"
 #include "ws_client/ws_link.h"
 
@@ -44,29 +43,29 @@ awaitable<void> after_close(const ChannelSink& events, ClientInbox& inbox) {
   co_await wait_before_reconnect(events, inbox, kFirstAttempt);
 }
 
-/// Takes messages off the link and queues them for the task, a bounded amount ahead of it.
-awaitable<void> read_frames(std::shared_ptr<WsLink> link, std::shared_ptr<ClientInbox> inbox,
-                            std::shared_ptr<ReadWindow> window) {
+/// Relays every text message as it is read (one at a time, so one message is held at most)
+/// and hands the link's end to the task. A stop silences it at once.
+awaitable<void> read_frames(std::shared_ptr<WsLink> link, ChannelSink events,
+                            std::shared_ptr<ClientInbox> inbox) {
   for (;;) {
     LinkRead got = co_await link->read();
+    if (inbox->stop_requested()) {
+      co_return;
+    }
+    if (auto* message = std::get_if<TextMessage>(&got)) {
+      send_ws_event(events, message_event(message->text));
+      continue;
+    }
     if (std::holds_alternative<IgnoredFrame>(got)) {
       continue;
     }
-    const auto* message = std::get_if<TextMessage>(&got);
-    const std::size_t size = message != nullptr ? message->text.size() : 0;
-    const bool link_ended = message == nullptr;
-    if (!inbox->push(std::move(got)) || link_ended) {
-      co_return;
-    }
-    if (!co_await window->queued(size)) {
-      co_return;
-    }
+    (void)inbox->push(std::move(got));
+    co_return;
   }
 }
 
 /// The running connection: answers each inbox item until the connection ends.
-awaitable<void> serve(WsLink& link, const ChannelSink& events, ClientInbox& inbox,
-                      ReadWindow& window) {
+awaitable<void> serve(WsLink& link, const ChannelSink& events, ClientInbox& inbox) {
   for (;;) {
     auto item = co_await inbox.next();
     if (std::holds_alternative<StopRequest>(item)) {
@@ -82,12 +81,8 @@ awaitable<void> serve(WsLink& link, const ChannelSink& events, ClientInbox& inbo
       }
       continue;
     }
+    // The reader hands over only the link's end.
     auto& read = std::get<LinkRead>(item);
-    if (auto* message = std::get_if<TextMessage>(&read)) {
-      window.taken(message->text.size());
-      send_ws_event(events, message_event(message->text));
-      continue;
-    }
     link.drop();
     if (auto* failure = std::get_if<LinkError>(&read)) {
       co_await after_failure(events, inbox, "ws connection error", failure->message);
@@ -115,12 +110,10 @@ awaitable<void> run_connected(std::shared_ptr<WsLink> link, const WsConnectOpts&
     co_await after_failure(events, *inbox, "hello send failed", sent.error());
     co_return;
   }
-  auto window = std::make_shared<ReadWindow>();
-  asio::co_spawn(co_await asio::this_coro::executor, read_frames(link, inbox, window),
+  asio::co_spawn(co_await asio::this_coro::executor, read_frames(link, events, inbox),
                  asio::detached);
-  co_await serve(*link, events, *inbox, *window);
+  co_await serve(*link, events, *inbox);
   link->drop();
-  window->close();
 }
 
 /// Closes the inbox however the task ends, so the page's later sends see "channel closed".

@@ -12,7 +12,8 @@ namespace qv::ws {
 /// One connection from its start to its end: connects, sends the hello frame, relays every
 /// text message to events and writes every queued text, until a stop, a failure or the
 /// gateway's close. After a failure or a close it waits a second and reports "reconnecting";
-/// it never reconnects by itself. Must run on a strand. Closes the inbox when it ends.
+/// it never reconnects by itself. Must run on one thread (or a strand). Closes the inbox when it
+/// ends.
 boost::asio::awaitable<void> run_ws_client(WsConnectOpts opts, ChannelSink events,
                                            std::shared_ptr<ClientInbox> inbox);
 
