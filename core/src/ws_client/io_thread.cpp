@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <thread>
 
+#include <openssl/ssl.h>
 #include <pthread.h>
 
 namespace qv::ws {
@@ -13,6 +14,15 @@ class IoThread {
  public:
   IoThread() : m_work(boost::asio::make_work_guard(m_io)), m_thread([this] { m_io.run(); }) {
     pthread_setname_np(m_thread.native_handle(), "qv-gateway-io");
+  }
+
+  /// OpenSSL registers its own clean-up at exit when it starts. Started before this object is
+  /// complete, it is cleaned up after this thread has ended and let go of its TLS state.
+  static IoThread& instance() {
+    static const bool openssl_started = OPENSSL_init_ssl(0, nullptr) == 1;
+    (void)openssl_started;
+    static IoThread thread;
+    return thread;
   }
   ~IoThread() {
     // Tasks still running are dropped with the context, as the runtime drops its own.
@@ -33,8 +43,7 @@ class IoThread {
 }  // namespace
 
 boost::asio::any_io_executor gateway_io_executor() {
-  static IoThread thread;
-  return thread.executor();
+  return IoThread::instance().executor();
 }
 
 }  // namespace qv::ws

@@ -131,6 +131,8 @@ awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& in
   for (;;) {
     auto first = co_await (timer.async_wait(asio::use_awaitable) || inbox.next());
     if (first.index() == 0) {
+      // Closed first: a page that reacts to the report must already find the client gone.
+      inbox.close();
       send_ws_event(events, status_event(LinkStatus::Reconnecting));
       co_return;
     }
