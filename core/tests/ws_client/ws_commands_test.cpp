@@ -14,13 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool is_reconnecting(const std::string& text) {
-  return text == R"({"kind":"status","status":"reconnecting"})";
-}
-bool is_hello_ack(const std::string& text) {
-  return text.find(R"("type":"hello_ack")") != std::string::npos;
-}
-
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -14,12 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool is_reconnecting(const std::string& text) {
-  return text == R"({"kind":"status","status":"reconnecting"})";
-}
-bool is_hello_ack(const std::string& text) {
-  return text.find(R"("type":"hello_ack")") != std::string::npos;
-}
 bool is_error(const std::string& text) {
   return text.starts_with(R"({"kind":"error")");
 }

@@ -119,8 +119,12 @@ inline std::vector<std::string> event_summaries(const RecordingChannel& channel)
   return out;
 }
 
-inline bool has_event(const std::string& text, std::string_view prefix) {
-  return text.starts_with(prefix);
+inline bool is_reconnecting(const std::string& text) {
+  return text == R"({"kind":"status","status":"reconnecting"})";
+}
+
+inline bool is_hello_ack(const std::string& text) {
+  return text.find(R"("type":"hello_ack")") != std::string::npos;
 }
 
 }  // namespace qv::testing
