@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_args.h"
+#include "support/channel_sink.h"
 #include "support/result.h"
 #include "support/runtime.h"
 
@@ -19,11 +20,16 @@ namespace qv::commands {
 /// rejection text.
 using Answer = Result<nlohmann::ordered_json>;
 
+/// Opens the calling page's channel named by an argument's value; the reason on failure.
+using OpenChannel = std::function<Result<ChannelSink>(const nlohmann::json& argument)>;
+
 /// One call of a task command, as its handler receives it.
 struct CommandRequest {
   CommandArgs args;
   std::string window_label;
   Runtime& runtime;
+  /// Empty where no page made the call (the CLI, most tests).
+  OpenChannel open_channel = {};
 };
 
 /// Runs on the thread that delivered the call and reads nothing from the payload.

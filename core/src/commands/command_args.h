@@ -21,6 +21,9 @@ class CommandArgs {
 
   const std::string& command() const { return m_command; }
 
+  /// A failure about key in the invalid-args form.
+  std::string invalid(std::string_view key, std::string_view reason) const;
+
   /// The key's value as a T. Absent is an error; a JSON null is read as a T (so it is the
   /// wrong type for a text).
   template <class T>
@@ -56,7 +59,6 @@ class CommandArgs {
   /// The key's member in the payload object, nullptr when absent; an error (already in the
   /// invalid-args form) when the payload cannot give one.
   Result<const json::Value*> find(std::string_view key);
-  std::string invalid(std::string_view key, std::string_view reason) const;
 
   template <class T>
   Result<T> read(std::string_view key, const json::Value& value) const {

@@ -4,10 +4,25 @@
 // registers it with the shell, where any command finds it by type. Each is owned by one
 // command family, which alone defines its contents.
 
+#include <cstdint>
+#include <optional>
+
+#include "support/async_rw_lock.h"
+#include "ws_client/ws_client_handle.h"
+
 namespace qv {
 
+/// What WsClientState guards.
+struct WsClientSlot {
+  /// Bumped by every ws_connect and ws_disconnect, so a connect that was overtaken notices.
+  std::uint64_t generation = 0;
+  std::optional<ws::WsClientHandle> client;
+};
+
 /// The one running gateway client and its generation counter (gateway client family).
-struct WsClientState {};
+struct WsClientState {
+  AsyncRwLock<WsClientSlot> slot;
+};
 
 /// Running preview tunnels by port and the ports of the last scan (previews family).
 struct PreviewTunnelState {};

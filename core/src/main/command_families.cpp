@@ -1,6 +1,7 @@
 #include "main/command_families.h"
 
 #include "commands/tools.h"
+#include "commands/ws_control.h"
 #include "platform/badge.h"
 #include "platform/notifications.h"
 
@@ -30,6 +31,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::system_commands(services.system));
   append(table, commands::tool_commands());
   append(table, commands::gateway_rest_commands(services.gateway_rest));
+  append(table, commands::ws_commands(services.ws_client));
   return table;
 }
 

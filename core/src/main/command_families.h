@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "commands/command.h"
 #include "commands/gateway_rest_commands.h"
+#include "commands/shared_state.h"
 #include "commands/system.h"
 
 namespace qv::dispatch {
@@ -12,6 +14,8 @@ namespace qv::dispatch {
 struct ProgramServices {
   commands::SystemServices system;
   commands::GatewayRestServices gateway_rest;
+  /// The gateway client's slot; start-up registers the same object with the shell.
+  std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
 };
 
 /// The real OS services.

@@ -78,7 +78,7 @@ bool Dispatcher::dispatch_command(CommandCall call, Reply reply) {
   }
   commands::CommandRequest request{
       commands::CommandArgs(std::move(call.name), std::move(call.payload_json)),
-      std::move(call.window_label), m_runtime};
+      std::move(call.window_label), m_runtime, std::move(call.open_channel)};
   m_runtime.spawn(run_task(std::get<commands::TaskHandler>(found->second), std::move(request),
                            std::move(reply)),
                   std::string(found->first));

@@ -28,6 +28,8 @@ struct CommandCall {
   /// The arguments object as JSON text; nullopt when the page sent raw bytes instead.
   std::optional<std::string> payload_json;
   std::string window_label;
+  /// Opens a channel argument to the calling page; empty where no page made the call.
+  commands::OpenChannel open_channel = {};
 };
 
 /// The one answer of a call: the value's JSON text, or the rejection text.

@@ -14,6 +14,7 @@
 #include "commands/shared_state.h"
 #include "main/command_families.h"
 #include "main/dispatcher.h"
+#include "shell/channel.h"
 #include "shell/context.h"
 #include "shell/packed_assets.h"
 #include "shell/shell.h"
@@ -48,12 +49,26 @@ Options read_options(int argc, char** argv) {
   return options;
 }
 
-void register_shared_state(shell::StateRegistry& states) {
-  states.manage(std::make_shared<WsClientState>());
+// The gateway client's state is the one the gateway commands were built with.
+void register_shared_state(shell::StateRegistry& states, std::shared_ptr<WsClientState> ws_client) {
+  states.manage(std::move(ws_client));
   states.manage(std::make_shared<PreviewTunnelState>());
   states.manage(std::make_shared<MobilePreviewState>());
   states.manage(std::make_shared<BrowserRuntimeState>());
   states.manage(std::make_shared<McpRuntimeState>());
+}
+
+// Channels passed in a call's arguments write back to the calling page.
+commands::OpenChannel page_channel_opener(const shell::CommandCall& call) {
+  return [call](const nlohmann::json& argument) -> Result<ChannelSink> {
+    auto channel = shell::channel_from_arg(call, argument);
+    if (!channel) {
+      return Err{channel.error()};
+    }
+    return ChannelSink([channel = std::move(channel).value()](std::string_view json_text) {
+      return channel.send_json(json_text);
+    });
+  };
 }
 
 struct ContextJob {
@@ -101,14 +116,16 @@ int run_app(const Options& options) {
   }
   info(kLogTarget, "starting", {{"version", QV_APP_VERSION}});
   auto shell = shell::make_shell({.automation = options.automation});
-  register_shared_state(shell->states());
+  const auto services = dispatch::make_program_services();
+  register_shared_state(shell->states(), services.ws_client);
   // The program's shell plugins join here, in the order of their set-up: logging, dialogs,
   // notifications, store files, opener, single instance, deep links, encrypted vault.
   Runtime runtime;
-  const auto services = dispatch::make_program_services();
   dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {
-    dispatcher.dispatch({std::move(call.name), std::move(call.args_json), call.window_label},
+    auto open_channel = page_channel_opener(call);
+    dispatcher.dispatch({std::move(call.name), std::move(call.args_json), call.window_label,
+                         std::move(open_channel)},
                         [reply](Result<std::string, std::string> answer) {
                           if (answer) {
                             reply.resolve(std::move(answer).value());

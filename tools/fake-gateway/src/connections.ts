@@ -1,31 +1,54 @@
+import type { IncomingMessage } from "node:http";
 import type { Socket } from "node:net";
 import { TLSSocket } from "node:tls";
 import type { WebSocket } from "ws";
 import { frameText, recordFrame, type OutgoingFrame, type RecordedFrame } from "./frames.js";
+import { helloProblem, readHello } from "./hello.js";
 import { ruleMatches, type ScriptRule } from "./script.js";
+import { numberFrame, SessionTable, type Session } from "./sessions.js";
 import { Waiters } from "./waiters.js";
 
 /** Sending to a connection that is not there. */
 export class ConnectionError extends Error {}
 
+/** The opening request of one WebSocket connection. */
+export interface RecordedHandshake {
+  connection: number;
+  /** The request target, path and query. */
+  url: string;
+  /** Header names and values as sent, in order. */
+  headers: [string, string][];
+}
+
+/** Close code for a hello the gateway refuses. */
+const POLICY_VIOLATION = 1008;
+
 interface Connection {
   ws: WebSocket;
   socket: Socket;
+  session?: Session;
 }
 
 /** The open WebSocket connections, what they sent, and the rules that answer them. */
 export class ConnectionHub {
   readonly frames: RecordedFrame[] = [];
+  readonly handshakes: RecordedHandshake[] = [];
   readonly #open = new Map<number, Connection>();
+  readonly #sessions = new SessionTable();
   #rules: ScriptRule[] = [];
   #lastId = 0;
   #lastAwaitedId = 0;
   readonly #frameWaiters = new Waiters<RecordedFrame>();
   readonly #connectionWaiters = new Waiters<number>();
 
-  accept(ws: WebSocket, socket: Socket): void {
+  accept(ws: WebSocket, request: IncomingMessage): void {
     const id = ++this.#lastId;
-    this.#open.set(id, { ws, socket });
+    this.#open.set(id, { ws, socket: request.socket });
+    this.handshakes.push({
+      connection: id,
+      url: request.url ?? "",
+      headers: pairs(request.rawHeaders),
+    });
     ws.on("message", (raw, binary) => {
       this.#received(recordFrame(id, raw, binary));
     });
@@ -35,25 +58,38 @@ export class ConnectionHub {
     this.#connectionWaiters.notify(id);
   }
 
-  /** Sends to one connection, or to every open one; returns how many it reached. */
-  send(frame: OutgoingFrame, connection?: number): number {
-    const targets = connection === undefined ? [...this.#open.keys()] : [connection];
-    if (targets.length === 0) throw new ConnectionError("no open connection");
-    for (const id of targets) {
-      const target = this.#open.get(id);
-      if (target === undefined) throw new ConnectionError(`connection ${String(id)} is not open`);
-      target.ws.send(frameText(frame));
-    }
-    return targets.length;
+  /**
+   * Sends to one connection, or to every open one; returns how many it reached. A replayable
+   * message to a connection with a session is numbered for it; `repeat` sends it that many
+   * times (each copy numbered anew).
+   */
+  send(frame: OutgoingFrame, connection?: number, repeat = 1): number {
+    return this.#each(connection, (target) => {
+      // Corked, a burst leaves in a few large writes instead of one write per frame.
+      target.socket.cork();
+      for (let i = 0; i < repeat; i++) {
+        const numbered =
+          typeof frame === "string" ? frame : numberFrame(target.session, { ...frame });
+        target.ws.send(frameText(numbered as OutgoingFrame));
+      }
+      process.nextTick(() => target.socket.uncork());
+    });
+  }
+
+  /** Sends bytes unchanged as one text or binary frame (a text need not be UTF-8). */
+  sendRaw(bytes: Buffer, binary: boolean, connection?: number): number {
+    return this.#each(connection, (target) => target.ws.send(bytes, { binary }));
   }
 
   script(rule: ScriptRule): void {
     this.#rules.push(rule);
   }
 
-  /** Forgets recorded frames and rules; open connections stay. */
+  /** Forgets recorded frames, handshakes, sessions and rules; open connections stay. */
   clear(): void {
     this.frames.length = 0;
+    this.handshakes.length = 0;
+    this.#sessions.clear();
     this.#rules = [];
   }
 
@@ -95,6 +131,19 @@ export class ConnectionHub {
     for (const { socket } of this.#open.values()) resetSocket(socket);
   }
 
+  /** Ends every connection's stream (TLS close and TCP FIN) without a closing handshake. */
+  dropAll(): void {
+    for (const { socket } of this.#open.values()) socket.end();
+  }
+
+  /** Stops reading from every open connection for a while, so the peers' writes back up. */
+  pauseReading(ms: number): void {
+    for (const { socket } of this.#open.values()) {
+      socket.pause();
+      setTimeout(() => socket.resume(), ms);
+    }
+  }
+
   /** Ends every connection at once and fails any pending waits. */
   shutdown(): void {
     for (const { ws } of this.#open.values()) ws.terminate();
@@ -103,14 +152,48 @@ export class ConnectionHub {
     this.#connectionWaiters.rejectAll(closed);
   }
 
+  #each(connection: number | undefined, act: (target: Connection) => void): number {
+    const targets = connection === undefined ? [...this.#open.keys()] : [connection];
+    if (targets.length === 0) throw new ConnectionError("no open connection");
+    for (const id of targets) {
+      const target = this.#open.get(id);
+      if (target === undefined) throw new ConnectionError(`connection ${String(id)} is not open`);
+      act(target);
+    }
+    return targets.length;
+  }
+
   #received(recorded: RecordedFrame): void {
     this.frames.push(recorded);
     this.#frameWaiters.notify(recorded);
+    if (recorded.frame?.type === "hello") this.#answerHello(recorded);
     for (const rule of this.#rules) {
       if (!ruleMatches(rule, recorded)) continue;
       for (const reply of rule.reply) this.send(reply, recorded.connection);
     }
   }
+
+  /** A valid hello joins a session and is acknowledged; any other is refused and closed. */
+  #answerHello(recorded: RecordedFrame): void {
+    const target = this.#open.get(recorded.connection);
+    if (target === undefined) return;
+    const frame: unknown = JSON.parse(recorded.data);
+    const problem = helloProblem(frame);
+    if (problem !== null) {
+      target.ws.send(JSON.stringify({ type: "error", message: `invalid hello: ${problem}` }));
+      target.ws.close(POLICY_VIOLATION, "invalid hello");
+      return;
+    }
+    const { session, ack } = this.#sessions.join(readHello(frame as Record<string, unknown>));
+    target.session = session;
+    target.ws.send(JSON.stringify(ack));
+  }
+}
+
+function pairs(raw: string[]): [string, string][] {
+  const out: [string, string][] = [];
+  for (let i = 0; i + 1 < raw.length; i += 2) out.push([raw[i] ?? "", raw[i + 1] ?? ""]);
+  return out;
 }
 
 function resetSocket(socket: Socket): void {

@@ -32,6 +32,29 @@ export function optionalNumber(body: JsonObject, key: string): number | undefine
   return value;
 }
 
+export function optionalPositive(body: JsonObject, key: string): number | undefined {
+  const value = optionalNumber(body, key);
+  if (value !== undefined && value < 1) throw new BadControlRequest(`"${key}" must be at least 1`);
+  return value;
+}
+
+export function optionalBoolean(body: JsonObject, key: string): boolean | undefined {
+  const value = body[key];
+  if (value !== undefined && typeof value !== "boolean") {
+    throw new BadControlRequest(`"${key}" must be a boolean`);
+  }
+  return value;
+}
+
+/** Bytes given as base64 text. */
+export function requiredBase64(body: JsonObject, key: string): Buffer {
+  const value = requiredString(body, key);
+  if (!/^[A-Za-z0-9+/]*={0,2}$/.test(value) || value.length % 4 !== 0) {
+    throw new BadControlRequest(`"${key}" must be base64`);
+  }
+  return Buffer.from(value, "base64");
+}
+
 /** A close code a WebSocket may send: the defined protocol codes, or 3000-4999. */
 export function optionalCloseCode(body: JsonObject, key: string): number | undefined {
   const code = optionalNumber(body, key);

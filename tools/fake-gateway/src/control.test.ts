@@ -1,30 +1,15 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { startFakeGateway, type FakeGateway } from "./gateway.js";
-import { connect, type TestClient } from "./test-support/ws-client.js";
+import { describe, expect, it } from "vitest";
+import { usePlainGateway } from "./test-support/plain-gateway.js";
 
-let gateway: FakeGateway;
-const clients: TestClient[] = [];
-
-beforeEach(async () => {
-  gateway = await startFakeGateway();
-});
-afterEach(async () => {
-  for (const client of clients.splice(0)) client.ws.terminate();
-  await gateway.close();
-});
+const fixture = usePlainGateway();
+const open = () => fixture.open();
 
 async function control(method: string, name: string, body?: unknown) {
-  const response = await fetch(`${gateway.httpUrl}/__control/${name}`, {
+  const response = await fetch(`${fixture.gateway().httpUrl}/__control/${name}`, {
     method,
     body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body),
   });
   return { status: response.status, body: await response.json() };
-}
-
-async function open() {
-  const client = await connect(gateway.wsUrl);
-  clients.push(client);
-  return client;
 }
 
 describe("fake gateway control API", () => {
@@ -38,7 +23,7 @@ describe("fake gateway control API", () => {
     });
     expect(registered).toEqual({ status: 200, body: { ok: true } });
 
-    const response = await fetch(`${gateway.httpUrl}/v1/me`);
+    const response = await fetch(`${fixture.gateway().httpUrl}/v1/me`);
     expect(response.headers.get("x-request-id")).toBe("r1");
     expect(await response.json()).toEqual({ name: "demo" });
   });
@@ -74,6 +59,37 @@ describe("fake gateway control API", () => {
     ]);
   });
 
+  it("repeats a frame, sends raw bytes and reports the opening requests", async () => {
+    const app = await open();
+    expect(await control("POST", "send", { frame: "again", repeat: 2 })).toEqual({
+      status: 200,
+      body: { sent: 1 },
+    });
+    expect(await control("POST", "send-raw", { base64: "aGk=" })).toEqual({
+      status: 200,
+      body: { sent: 1 },
+    });
+    expect([await app.next(), await app.next(), await app.next()]).toEqual([
+      "again",
+      "again",
+      "hi",
+    ]);
+    const handshakes = await control("GET", "handshakes");
+    expect(handshakes.body).toMatchObject([{ connection: 1, url: "/ws" }]);
+  });
+
+  it("pauses reading from connections", async () => {
+    const app = await open();
+    expect(await control("POST", "pause", { ms: 150 })).toEqual({
+      status: 200,
+      body: { ok: true },
+    });
+    app.ws.send("later");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(fixture.gateway().frames).toHaveLength(0);
+    await fixture.gateway().waitForFrame((frame) => frame.data === "later");
+  });
+
   it("answers 409 when there is no connection to send to", async () => {
     expect(await control("POST", "send", { frame: "x" })).toEqual({
       status: 409,
@@ -85,6 +101,7 @@ describe("fake gateway control API", () => {
     ["close", { code: 4002 }, { code: 4002, error: undefined }],
     ["close", undefined, { code: 1000, error: undefined }],
     ["reset", undefined, { code: 1006, error: "ECONNRESET" }],
+    ["drop", undefined, { code: 1006, error: undefined }],
   ])("ends connections with %s %j", async (name, body, expected) => {
     const app = await open();
     expect(await control("POST", name, body)).toEqual({ status: 200, body: { ok: true } });
@@ -101,9 +118,9 @@ describe("fake gateway control API", () => {
     await control("POST", "clear");
 
     expect((await control("GET", "frames")).body).toEqual([]);
-    expect((await fetch(`${gateway.httpUrl}/v1/x`)).status).toBe(404);
+    expect((await fetch(`${fixture.gateway().httpUrl}/v1/x`)).status).toBe(404);
     app.ws.send('{"type":"b"}');
-    await gateway.waitForFrame((frame) => frame.frame?.type === "b");
+    await fixture.gateway().waitForFrame((frame) => frame.frame?.type === "b");
     await expect(app.next(100)).rejects.toThrow("no message arrived");
   });
 
@@ -133,6 +150,10 @@ describe("fake gateway control API", () => {
       '"frame" must be a string or an object with a string "type"',
     ],
     ["POST", "send", { frame: "x", connection: 1.5 }, 400, '"connection" must be an integer'],
+    ["POST", "send", { frame: "x", repeat: 0 }, 400, '"repeat" must be at least 1'],
+    ["POST", "send-raw", { base64: "a!" }, 400, '"base64" must be base64'],
+    ["POST", "send-raw", { base64: "", binary: 1 }, 400, '"binary" must be a boolean'],
+    ["POST", "pause", { ms: -5 }, 400, '"ms" must be at least 1'],
     ["POST", "close", { code: 1006 }, 400, '"code" is not a close code that can be sent'],
     ["POST", "close", { code: 5000 }, 400, '"code" is not a close code that can be sent'],
     ["POST", "script", { reply: "pong" }, 400, '"reply" must be an array'],

@@ -2,13 +2,16 @@ import { ConnectionError } from "./connections.js";
 import type { FakeGateway } from "./gateway.js";
 import {
   BadControlRequest,
+  optionalBoolean,
   optionalCloseCode,
   optionalNumber,
+  optionalPositive,
   optionalObject,
   optionalStringMap,
   outgoingFrame,
   outgoingFrames,
   parseObject,
+  requiredBase64,
   requiredString,
   type JsonObject,
 } from "./control-input.js";
@@ -33,10 +36,20 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST send": (gateway, body) => {
     const frame = outgoingFrame(body.frame, '"frame"');
-    return {
-      body: { sent: gateway.send(frame, { connection: optionalNumber(body, "connection") }) },
+    const options = {
+      connection: optionalNumber(body, "connection"),
+      repeat: optionalPositive(body, "repeat"),
     };
+    return { body: { sent: gateway.send(frame, options) } };
   },
+  "POST send-raw": (gateway, body) => {
+    const options = {
+      connection: optionalNumber(body, "connection"),
+      binary: optionalBoolean(body, "binary"),
+    };
+    return { body: { sent: gateway.sendRaw(requiredBase64(body, "base64"), options) } };
+  },
+  "GET handshakes": (gateway) => ({ body: gateway.handshakes }),
   "GET frames": (gateway) => ({ body: gateway.frames }),
   "POST close": (gateway, body) => {
     // Answer at once: a client that is busy waiting for this answer could not finish the
@@ -46,6 +59,14 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST reset": (gateway) => {
     gateway.resetConnections();
+    return OK;
+  },
+  "POST drop": (gateway) => {
+    gateway.dropConnections();
+    return OK;
+  },
+  "POST pause": (gateway, body) => {
+    gateway.pauseReading(optionalPositive(body, "ms") ?? 0);
     return OK;
   },
   "POST script": (gateway, body) => {

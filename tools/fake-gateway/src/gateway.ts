@@ -2,7 +2,7 @@ import { createServer as createHttpServer, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { WebSocketServer } from "ws";
-import { ConnectionHub } from "./connections.js";
+import { ConnectionHub, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
 import type { OutgoingFrame, RecordedFrame } from "./frames.js";
 import { serveRequests } from "./http-io.js";
@@ -20,15 +20,28 @@ export interface FakeGatewayOptions {
   tls?: { cert: string | Buffer; key: string | Buffer };
 }
 
+export interface SendOptions {
+  connection?: number | undefined;
+  repeat?: number | undefined;
+}
+
 export interface FakeGateway {
   readonly port: number;
   readonly httpUrl: string;
   readonly wsUrl: string;
   /** Every frame received on any connection, in arrival order. */
   readonly frames: readonly RecordedFrame[];
+  /** The opening request of every connection, in order. */
+  readonly handshakes: readonly RecordedHandshake[];
   route(method: string, path: string, answer: RouteHandler | RouteReply): void;
-  /** Sends to the given connection, or to every open one; returns how many it reached. */
-  send(frame: OutgoingFrame, options?: { connection?: number | undefined }): number;
+  /**
+   * Sends to the given connection, or to every open one, `repeat` times (default once);
+   * returns how many connections it reached. Replayable messages get a `replaySeq` of the
+   * connection's session.
+   */
+  send(frame: OutgoingFrame, options?: SendOptions): number;
+  /** Sends bytes unchanged as one text frame (valid UTF-8 or not) or binary frame. */
+  sendRaw(bytes: Buffer, options?: SendOptions & { binary?: boolean | undefined }): number;
   /** The first recorded frame, already received or still to come, that the predicate accepts. */
   waitForFrame(
     accepts: (frame: RecordedFrame) => boolean,
@@ -40,8 +53,13 @@ export interface FakeGateway {
   closeConnections(code?: number): Promise<void>;
   /** Drops every connection with a TCP reset. */
   resetConnections(): void;
+  /** Ends every connection's stream without a closing handshake. */
+  dropConnections(): void;
+  /** Stops reading from every open connection for `ms` milliseconds. */
+  pauseReading(ms: number): void;
   script(rule: ScriptRule): void;
-  /** Forgets recorded frames, routes and script rules; connections stay open. */
+  /** Forgets recorded frames and handshakes, sessions, routes and script rules; connections
+   * stay open. */
   clear(): void;
   close(): Promise<void>;
 }
@@ -59,7 +77,7 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
       socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
       return;
     }
-    sockets.handleUpgrade(req, socket, head, (ws) => hub.accept(ws, req.socket));
+    sockets.handleUpgrade(req, socket, head, (ws) => hub.accept(ws, req));
   });
 
   await new Promise<void>((resolve, reject) => {
@@ -74,12 +92,17 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     httpUrl: `${secure ? "https" : "http"}://${HOST}:${String(port)}`,
     wsUrl: `${secure ? "wss" : "ws"}://${HOST}:${String(port)}${WS_PATH}`,
     frames: hub.frames,
+    handshakes: hub.handshakes,
     route: (method, path, answer) => routes.set(method, path, answer),
-    send: (frame, sendOptions) => hub.send(frame, sendOptions?.connection),
+    send: (frame, sendOptions) => hub.send(frame, sendOptions?.connection, sendOptions?.repeat),
+    sendRaw: (bytes, sendOptions) =>
+      hub.sendRaw(bytes, sendOptions?.binary ?? false, sendOptions?.connection),
     waitForFrame: (accepts, timeoutMs = DEFAULT_WAIT_MS) => hub.waitForFrame(accepts, timeoutMs),
     waitForConnection: (timeoutMs = DEFAULT_WAIT_MS) => hub.waitForConnection(timeoutMs),
     closeConnections: (code = NORMAL_CLOSURE) => hub.closeAll(code),
     resetConnections: () => hub.resetAll(),
+    dropConnections: () => hub.dropAll(),
+    pauseReading: (ms) => hub.pauseReading(ms),
     script: (rule) => hub.script(rule),
     clear: () => {
       hub.clear();

@@ -37,14 +37,14 @@ describe.each(transports)("fake gateway WebSocket over $name", ({ options, clien
     gateway.script({ match: { type: "ping" }, reply: [{ type: "pong", data: 1 }, "plain text"] });
     const app = await open();
 
-    app.ws.send(JSON.stringify({ type: "hello" }));
+    app.ws.send(JSON.stringify({ type: "notice" }));
     app.ws.send(JSON.stringify({ type: "ping" }));
 
-    // Nothing answers "hello", so the first reply to arrive is the one for "ping".
+    // Nothing answers "notice", so the first reply to arrive is the one for "ping".
     expect(await app.next()).toBe('{"type":"pong","data":1}');
     expect(await app.next()).toBe("plain text");
     expect(gateway.frames).toEqual([
-      { connection: 1, binary: false, data: '{"type":"hello"}', frame: { type: "hello" } },
+      { connection: 1, binary: false, data: '{"type":"notice"}', frame: { type: "notice" } },
       { connection: 1, binary: false, data: '{"type":"ping"}', frame: { type: "ping" } },
     ]);
   });

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "support/unbounded_channel.h"
+#include "ws_client/ws_link.h"
+
+namespace qv::ws {
+
+/// Asks the task to stop.
+struct StopRequest {};
+/// A text the page handed over, to go out as one text frame.
+struct OutgoingText {
+  std::string text;
+};
+
+/// Everything one client task waits for, in one queue: the stop request, the outgoing texts
+/// and the end of the link as its reader saw it (a close or a read error; the reader relays
+/// text messages itself). One queue keeps the task's wait simple and leaves no ready source
+/// waiting behind another; a stop is honoured before anything queued with it.
+class ClientInbox {
+ public:
+  using Item = std::variant<StopRequest, OutgoingText, LinkRead>;
+
+  /// False once the task has ended.
+  bool push(Item item) { return m_items.send(std::move(item)); }
+  /// The next item; a stop (also the one of a dropped stop sender) comes first.
+  boost::asio::awaitable<Item> next();
+
+  void request_stop();
+  bool stop_requested() const { return m_stop.load(); }
+
+  /// The task has ended: later pushes fail, and texts still queued are dropped.
+  void close() { m_items.close(); }
+
+ private:
+  UnboundedChannel<Item> m_items;
+  std::atomic<bool> m_stop = false;
+};
+
+/// The one way to stop a task; dropping it stops the task too.
+class StopSender {
+ public:
+  explicit StopSender(std::shared_ptr<ClientInbox> inbox) : m_inbox(std::move(inbox)) {}
+  StopSender(StopSender&&) noexcept = default;
+  StopSender& operator=(StopSender&&) noexcept = default;
+  StopSender(const StopSender&) = delete;
+  StopSender& operator=(const StopSender&) = delete;
+  ~StopSender();
+
+ private:
+  std::shared_ptr<ClientInbox> m_inbox;
+};
+
+/// Queues the page's texts for one task.
+class OutgoingSender {
+ public:
+  explicit OutgoingSender(std::shared_ptr<ClientInbox> inbox) : m_inbox(std::move(inbox)) {}
+
+  /// False when the task has ended (the text is lost).
+  bool send(std::string text) const { return m_inbox->push(OutgoingText{std::move(text)}); }
+
+ private:
+  std::shared_ptr<ClientInbox> m_inbox;
+};
+
+}  // namespace qv::ws

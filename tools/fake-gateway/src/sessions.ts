@@ -1,0 +1,83 @@
+import { randomUUID } from "node:crypto";
+import { isObject, type Hello } from "./hello.js";
+
+/** The message types a client counts for resuming; the gateway numbers them per session. */
+export const REPLAYABLE_TYPES: readonly string[] = [
+  "stream_start",
+  "stream_token",
+  "stream_complete",
+  "tool_execution_completed",
+];
+
+/** One numbered message, as a resumed session replays it. */
+export interface ReplayEnvelope {
+  replaySeq: number;
+  type: string;
+  data: unknown;
+}
+
+/** A gateway session: its resume token and the numbered messages sent in it. */
+export interface Session {
+  readonly id: string;
+  readonly token: string;
+  lastSeq: number;
+  readonly sent: ReplayEnvelope[];
+}
+
+export interface HelloAck {
+  type: "hello_ack";
+  sessionId: string;
+  sessionToken: string;
+  resumed: boolean;
+  missedMessages: ReplayEnvelope[];
+}
+
+/** Sessions by resume token; a hello with a known token resumes its session. */
+export class SessionTable {
+  readonly #byToken = new Map<string, Session>();
+
+  /** The session a hello joins, and the acknowledgement that answers it. */
+  join(hello: Hello): { session: Session; ack: HelloAck } {
+    const known =
+      hello.sessionToken === undefined ? undefined : this.#byToken.get(hello.sessionToken);
+    const resumed = known !== undefined && hello.resuming !== false;
+    const session = resumed ? known : this.#open();
+    const after = hello.lastSeq ?? 0;
+    return {
+      session,
+      ack: {
+        type: "hello_ack",
+        sessionId: session.id,
+        sessionToken: session.token,
+        resumed,
+        missedMessages: resumed ? session.sent.filter((m) => m.replaySeq > after) : [],
+      },
+    };
+  }
+
+  clear(): void {
+    this.#byToken.clear();
+  }
+
+  #open(): Session {
+    const session: Session = { id: randomUUID(), token: randomUUID(), lastSeq: 0, sent: [] };
+    this.#byToken.set(session.token, session);
+    return session;
+  }
+}
+
+/**
+ * Numbers a replayable message for its session (adding `replaySeq` unless it has one) and
+ * keeps it for replay; other frames pass unchanged.
+ */
+export function numberFrame(
+  session: Session | undefined,
+  frame: Record<string, unknown>,
+): Record<string, unknown> {
+  if (session === undefined || typeof frame.type !== "string") return frame;
+  if (!REPLAYABLE_TYPES.includes(frame.type)) return frame;
+  const replaySeq = typeof frame.replaySeq === "number" ? frame.replaySeq : session.lastSeq + 1;
+  session.lastSeq = Math.max(session.lastSeq, replaySeq);
+  session.sent.push({ replaySeq, type: frame.type, data: isObject(frame.data) ? frame.data : {} });
+  return { ...frame, replaySeq };
+}
