@@ -77,7 +77,7 @@ GLogWriterOutput write_glib_record(GLogLevelFlags flags, const GLogField* fields
     log = glib_capture().log;
   }
   if (!log) {
-    return G_LOG_WRITER_UNHANDLED;
+    return g_log_writer_default(flags, fields, count, nullptr);
   }
   log->write(from_glib(flags), domain, message);
   return G_LOG_WRITER_HANDLED;
