@@ -151,6 +151,13 @@ async function checkDialogs(session) {
   key("Escape");
   const picked = await waitFor(() => inPage(session, "window.__picked"), 3000);
   check("a cancelled folder picker answers null", picked?.outcome === "resolved" && picked.value === null, picked);
+  const target = join(options.scratch, "export.md");
+  await inPage(session, `(window.__e2e.call("plugin:dialog|save", { defaultPath: args[0], filters: [{ name: "Markdown", extensions: ["md"] }] }).then((r) => { window.__saved = r; }), true)`, target);
+  await sleep(1200);
+  screenshot("save-picker");
+  key("Return");
+  const saved = await waitFor(() => inPage(session, "window.__saved"), 3000);
+  check("an accepted save picker answers the chosen path", saved?.value === target, saved);
 }
 
 async function checkRestart(session) {

@@ -49,7 +49,7 @@
 
     constructor(title: string, options: NotificationOptions = {}) {
       super();
-      this.title = String(title);
+      this.title = title;
       this.body = options.body ?? "";
       this.tag = options.tag ?? "";
       this.icon = options.icon ?? "";
@@ -63,8 +63,9 @@
       );
     }
 
-    /** The desktop service closes notifications itself. */
-    close(): void {}
+    close(): void {
+      // Nothing to do: the notification service closes its notifications itself.
+    }
 
     #fire(type: string, handler: Handler): void {
       const event = new Event(type);

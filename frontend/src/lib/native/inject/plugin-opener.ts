@@ -12,21 +12,13 @@
   const bridge: QvNativeBridge = found;
   const systemProtocols = new Set(["http:", "https:", "mailto:", "tel:"]);
 
-  function linkOf(event: MouseEvent): HTMLAnchorElement | SVGAElement | undefined {
+  function linkOf(event: MouseEvent): HTMLAnchorElement | undefined {
     for (const target of event.composedPath()) {
-      if (target instanceof HTMLAnchorElement || target instanceof SVGAElement) {
+      if (target instanceof HTMLAnchorElement) {
         return target;
       }
     }
     return undefined;
-  }
-
-  function hrefOf(link: HTMLAnchorElement | SVGAElement): string {
-    return link instanceof SVGAElement ? link.href.baseVal : link.href;
-  }
-
-  function targetOf(link: HTMLAnchorElement | SVGAElement): string {
-    return link instanceof SVGAElement ? link.target.baseVal : link.target;
   }
 
   document.addEventListener("click", (event) => {
@@ -34,15 +26,15 @@
       return;
     }
     const link = linkOf(event);
-    if (link === undefined || hrefOf(link) === "") {
+    if (link === undefined || link.href === "") {
       return;
     }
-    if (targetOf(link) !== "_blank" && !event.ctrlKey && !event.shiftKey) {
+    if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) {
       return;
     }
     let url: URL;
     try {
-      url = new URL(hrefOf(link), document.baseURI);
+      url = new URL(link.href);
     } catch {
       return;
     }
