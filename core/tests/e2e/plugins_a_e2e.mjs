@@ -73,6 +73,23 @@ function key(name) {
   execFileSync("xdotool", ["key", name]);
 }
 
+function visibleWindows() {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", ".*"], { encoding: "utf8" }).split("\n").filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+// Starts what opens a native dialog and waits until a new window is on screen.
+async function withDialog(session, start) {
+  const before = new Set(visibleWindows());
+  await inPage(session, start);
+  const opened = await waitFor(() => visibleWindows().some((id) => !before.has(id)), 8000);
+  await sleep(300); // let it paint
+  return opened;
+}
+
 async function checkStoreAndOpener(session) {
   const saved = await call(session, "plugin:store|save", { path: "e2e.json", contents: { deviceId: "desktop-e2e", n: 1 } });
   check("a store file is saved from window main", saved.outcome === "resolved" && saved.value === null, saved);
@@ -127,33 +144,28 @@ async function checkLogRotation(session) {
 
 // Native message dialogs answer the page's alert() and confirm() with the user's choice.
 async function checkDialogs(session) {
-  await inPage(session, `(setTimeout(() => { window.__confirmed = confirm("Delete the conversation \\u201cRelease notes\\u201d?"); }, 0), true)`);
-  await sleep(1000);
+  await withDialog(session, `(setTimeout(() => { window.__confirmed = confirm("Delete the conversation \\u201cRelease notes\\u201d?"); }, 0), true)`);
   screenshot("confirm-dialog");
   key("Return");
   const accepted = await waitFor(() => inPage(session, "window.__confirmed"), 3000);
   check("confirm() answers true when the native dialog is accepted", accepted === true, accepted);
-  await inPage(session, `(setTimeout(() => { window.__declined = confirm("Discard the draft?"); }, 0), true)`);
-  await sleep(800);
+  await withDialog(session, `(setTimeout(() => { window.__declined = confirm("Discard the draft?"); }, 0), true)`);
   key("Escape");
   const declined = await waitFor(async () => (await inPage(session, "window.__declined")) !== null, 3000);
   const value = await inPage(session, "window.__declined");
   check("confirm() answers false when the native dialog is dismissed", declined && value === false, value);
-  await inPage(session, `(window.__e2e.call("plugin:dialog|message", { message: "Sign out of Quorvantel?", title: "Sign out", kind: "warning", buttons: "yes_no" }).then((r) => { window.__asked = r; }), true)`);
-  await sleep(800);
+  await withDialog(session, `(window.__e2e.call("plugin:dialog|message", { message: "Sign out of Quorvantel?", title: "Sign out", kind: "warning", buttons: "yes_no" }).then((r) => { window.__asked = r; }), true)`);
   screenshot("message-dialog");
   key("Return");
   const asked = await waitFor(() => inPage(session, "window.__asked"), 3000);
   check("a yes/no message dialog answers true for Yes", asked?.value === true, asked);
-  await inPage(session, `(window.__e2e.call("plugin:dialog|open", { directory: true, title: "Open a workspace" }).then((r) => { window.__picked = r; }), true)`);
-  await sleep(1200);
+  await withDialog(session, `(window.__e2e.call("plugin:dialog|open", { directory: true, title: "Open a workspace" }).then((r) => { window.__picked = r; }), true)`);
   screenshot("folder-picker");
   key("Escape");
   const picked = await waitFor(() => inPage(session, "window.__picked"), 3000);
   check("a cancelled folder picker answers null", picked?.outcome === "resolved" && picked.value === null, picked);
   const target = join(options.scratch, "export.md");
-  await inPage(session, `(window.__e2e.call("plugin:dialog|save", { defaultPath: args[0], filters: [{ name: "Markdown", extensions: ["md"] }] }).then((r) => { window.__saved = r; }), true)`, target);
-  await sleep(1200);
+  await withDialog(session, `(window.__e2e.call("plugin:dialog|save", { defaultPath: ${JSON.stringify(target)}, filters: [{ name: "Markdown", extensions: ["md"] }] }).then((r) => { window.__saved = r; }), true)`);
   screenshot("save-picker");
   key("Return");
   const saved = await waitFor(() => inPage(session, "window.__saved"), 3000);
