@@ -16,8 +16,13 @@
 #include "main/dispatcher.h"
 #include "shell/channel.h"
 #include "shell/context.h"
+#include "shell/dialog_plugin.h"
+#include "shell/log_plugin.h"
+#include "shell/notification_plugin.h"
+#include "shell/opener_plugin.h"
 #include "shell/packed_assets.h"
 #include "shell/shell.h"
+#include "shell/store_plugin.h"
 #include "support/logging.h"
 #include "support/os_error.h"
 #include "support/runtime.h"
@@ -120,6 +125,12 @@ int run_app(const Options& options) {
   register_shared_state(shell->states(), services.ws_client);
   // The program's shell plugins join here, in the order of their set-up: logging, dialogs,
   // notifications, store files, opener, single instance, deep links, encrypted vault.
+  auto& plugins = shell->plugins();
+  (void)plugins.add(shell::make_log_plugin());
+  (void)plugins.add(shell::make_dialog_plugin(*shell));
+  (void)plugins.add(shell::make_notification_plugin());
+  (void)plugins.add(shell::make_store_plugin());
+  (void)plugins.add(shell::make_opener_plugin());
   Runtime runtime;
   dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {

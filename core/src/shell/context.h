@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "shell/app_config.h"
@@ -16,6 +17,9 @@ struct ShellContext {
   PermissionSets permissions;
   const PackedTable* assets = nullptr;  // the front-end, unpacked per request
   std::string bridge_script;            // injected into the top frame of every page
+  /// Page scripts of plugins by plugin name, injected after the bridge where the plugin may be
+  /// used.
+  std::map<std::string, std::string, std::less<>> plugin_scripts;
 };
 
 /// Reads the packaged configuration, permission sets and bridge script from the shell's

@@ -49,6 +49,16 @@ bool PermissionSets::allows(std::string_view window_label, std::string_view plug
   return window != m_allowed.end() && window->second.contains(key(plugin, command));
 }
 
+bool PermissionSets::grants_plugin(std::string_view window_label, std::string_view plugin) const {
+  const auto window = m_allowed.find(window_label);
+  if (window == m_allowed.end()) {
+    return false;
+  }
+  const auto prefix = std::string(plugin) + '|';
+  const auto first = window->second.lower_bound(prefix);
+  return first != window->second.end() && first->starts_with(prefix);
+}
+
 const std::vector<std::string>& PermissionSets::url_scope(std::string_view plugin) const {
   static const std::vector<std::string> kNone;
   const auto it = m_scopes.find(plugin);

@@ -22,6 +22,9 @@ class PermissionSets {
   bool allows(std::string_view window_label, std::string_view plugin,
               std::string_view command) const;
 
+  /// True when the window may use at least one command of the plugin.
+  bool grants_plugin(std::string_view window_label, std::string_view plugin) const;
+
   /// The URL patterns a plugin may act on ("https://*"); empty when it has no scope.
   const std::vector<std::string>& url_scope(std::string_view plugin) const;
 

@@ -30,6 +30,7 @@ export async function startDriver() {
   }
   return {
     base,
+    pid: driver.pid,
     stop() {
       try {
         process.kill(-driver.pid, "SIGTERM");

@@ -63,8 +63,10 @@ void GtkShell::startup() {
   }
   m_web_context.reset(webkit_web_context_new());
   register_asset_scheme(m_web_context.get(), *m_assets);
-  m_services.emplace(WindowServices{m_web_context.get(), m_context->bridge_script, m_token,
-                                    *m_router, events(), m_options.automation,
+  collect_plugin_scripts();
+  m_services.emplace(WindowServices{m_web_context.get(), m_context->bridge_script, m_plugin_scripts,
+                                    m_context->permissions, m_token, *m_router, events(),
+                                    m_options.automation,
                                     [this](const std::string& label) { m_windows.erase(label); }});
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
@@ -113,10 +115,27 @@ void GtkShell::activate() {
   }
 }
 
+// Page scripts follow the plugins' order, after the bridge they call through.
+void GtkShell::collect_plugin_scripts() {
+  for (const auto& plugin : plugins().ordered()) {
+    const auto script = m_context->plugin_scripts.find(plugin->name());
+    if (script != m_context->plugin_scripts.end()) {
+      m_plugin_scripts.push_back({std::string(plugin->name()), script->second});
+    }
+  }
+}
+
 std::shared_ptr<WebWindow> GtkShell::make_window(const WindowConfig& config) {
   auto window = WebWindow::create(m_app.get(), config, *m_services);
   m_windows[config.label] = window;
+  for (const auto& hook : m_window_hooks) {
+    hook(*window);
+  }
   return window;
+}
+
+void GtkShell::on_window_created(std::function<void(WebWindow&)> hook) {
+  m_window_hooks.push_back(std::move(hook));
 }
 
 Result<Ok> GtkShell::open(const WindowConfig& config) {

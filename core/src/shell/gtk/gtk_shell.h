@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -31,6 +33,10 @@ class GtkShell final : public Shell {
   /// The open window of that label, or nullptr.
   WebWindow* find(std::string_view label) const;
 
+  /// Runs hook on every window made from now on, right after its web view exists (plugins
+  /// that handle the view's own signals).
+  void on_window_created(std::function<void(WebWindow&)> hook);
+
  private:
   static void on_startup(GApplication* app, gpointer self);
   static void on_activate(GApplication* app, gpointer self);
@@ -40,6 +46,7 @@ class GtkShell final : public Shell {
   void startup();
   void activate();
   Result<Ok> set_up_plugins();
+  void collect_plugin_scripts();
   std::shared_ptr<WebWindow> make_window(const WindowConfig& config);
 
   ShellOptions m_options;
@@ -51,6 +58,8 @@ class GtkShell final : public Shell {
   GObjectPtr<GtkApplication> m_app;
   GObjectPtr<WebKitWebContext> m_web_context;
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> m_windows;
+  std::vector<std::function<void(WebWindow&)>> m_window_hooks;
+  std::vector<PluginScript> m_plugin_scripts;
   std::string m_startup_error;
   bool m_activated = false;
   bool m_held = false;

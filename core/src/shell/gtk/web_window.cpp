@@ -6,6 +6,7 @@
 #include "shell/gtk/script_reply.h"
 #include "shell/ipc_router.h"
 #include "shell/page_outbox.h"
+#include "shell/permissions.h"
 #include "support/logging.h"
 #include "support/main_thread.h"
 
@@ -100,9 +101,8 @@ void WebWindow::build(GtkApplication* app, const WindowConfig& config) {
   }
 }
 
-void WebWindow::install_bridge() {
-  const auto source = bridge_script_for(m_services.bridge_script, m_services.launch_token, m_label);
-  // Only the top frame of our own pages gets the bridge and its token; frames never do.
+// Page scripts go into the top frame of our own pages only; frames never get them.
+void WebWindow::add_page_script(const std::string& source) {
   const std::string pattern = std::string(kAppOrigin) + "/*";
   const gchar* const allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
@@ -110,6 +110,15 @@ void WebWindow::install_bridge() {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(m_content.get(), script);
   webkit_user_script_unref(script);
+}
+
+void WebWindow::install_bridge() {
+  add_page_script(bridge_script_for(m_services.bridge_script, m_services.launch_token, m_label));
+  for (const auto& script : m_services.plugin_scripts) {
+    if (m_services.permissions.grants_plugin(m_label, script.plugin)) {
+      add_page_script(script.source);
+    }
+  }
   const std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
   m_message_handler =
       g_signal_connect(m_content.get(), signal.c_str(), G_CALLBACK(on_message), this);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -13,16 +14,25 @@
 
 namespace qv::shell {
 class EventBus;
+class PermissionSets;
 class IpcRouter;
 class PageOutbox;
 }  // namespace qv::shell
 
 namespace qv::shell::gtk {
 
+/// A plugin's page script, injected after the bridge into the windows allowed that plugin.
+struct PluginScript {
+  std::string plugin;
+  std::string source;
+};
+
 /// What every window shares with the shell. Outlives the windows.
 struct WindowServices {
   WebKitWebContext* web_context;
   const std::string& bridge_script;
+  const std::vector<PluginScript>& plugin_scripts;
+  const PermissionSets& permissions;
   const std::string& launch_token;
   const IpcRouter& router;
   EventBus& events;
@@ -58,6 +68,7 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   WebWindow(const WindowConfig& config, const WindowServices& services);
   void build(GtkApplication* app, const WindowConfig& config);
   void install_bridge();
+  void add_page_script(const std::string& source);
   void connect_signals();
   void flush();
   void delivered();

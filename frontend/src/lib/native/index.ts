@@ -18,3 +18,6 @@ export {
   type LogicalSize,
 } from "./window";
 export { isNative } from "./transport";
+export * as dialog from "./dialog";
+export * as logger from "./log";
+export * as notification from "./notification";

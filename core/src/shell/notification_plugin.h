@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/notifications.h"
+#include "shell/plugin.h"
+
+namespace qv::shell {
+
+/// "plugin:notification|...": desktop notifications through the desktop's notification
+/// service. The Linux desktop asks no permission of applications, so permission is granted.
+std::unique_ptr<Plugin> make_notification_plugin(
+    std::shared_ptr<platform::Notifier> notifier = platform::make_desktop_notifier());
+
+}  // namespace qv::shell
