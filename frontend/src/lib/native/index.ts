@@ -18,3 +18,5 @@ export {
   type LogicalSize,
 } from "./window";
 export { isNative } from "./transport";
+export { getCurrent, onOpenUrl } from "./deep-link";
+export { openVault, type Vault, type VaultClient } from "./vault";
