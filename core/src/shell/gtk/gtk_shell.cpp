@@ -16,6 +16,17 @@ namespace gtk {
 namespace {
 constexpr std::string_view kLogTarget = "quorvantel_desktop::shell";
 constexpr std::string_view kMainWindow = "main";
+
+// GLib sees the program name and the deep-link URLs only: our own options are read by the
+// process entry, and GLib refuses options it does not know.
+std::vector<std::string> glib_arguments(const AppConfig& config,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept{"quorvantel-desktop"};
+  for (auto& url : deep_link_arguments(deep_link_schemes(config), arguments)) {
+    kept.push_back(std::move(url));
+  }
+  return kept;
+}
 }  // namespace
 
 GtkShell::GtkShell(ShellOptions options) : m_options(options), m_token(new_launch_token()) {
@@ -43,12 +54,7 @@ Result<int> GtkShell::run(ShellContext context) {
   g_signal_connect(m_app.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(m_app.get(), "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
-  // GLib sees the program name and the deep-link URLs only: our own options are read by the
-  // process entry, and GLib refuses options it does not know.
-  std::vector<std::string> arguments{"quorvantel-desktop"};
-  for (auto& url : deep_link_arguments(deep_link_schemes(m_context->config), m_options.arguments)) {
-    arguments.push_back(std::move(url));
-  }
+  auto arguments = glib_arguments(m_context->config, m_options.arguments);
   std::vector<char*> argv;
   for (auto& argument : arguments) {
     argv.push_back(argument.data());
