@@ -37,42 +37,20 @@ beforeEach(async () => {
 afterEach(() => page.close());
 
 describe("built page in Chromium", () => {
-  it("shows the dark start-up screen with every asset loaded", async () => {
-    const status = page.getByRole("status");
-    await status.waitFor();
-
-    expect(await status.textContent()).toBe("Starting…");
+  it("starts dark and signed out, outside the desktop app, with every asset loaded", async () => {
+    await page.locator('[data-view="sign-in"]').waitFor({ state: "attached" });
     const look = await page.evaluate(() => ({
       rootClass: document.documentElement.className,
+      platform: document.documentElement.dataset.platform,
       colorScheme: getComputedStyle(document.documentElement).colorScheme,
       background: getComputedStyle(document.body).backgroundColor,
-      dot: getComputedStyle(document.querySelector(".qv-status-dot") ?? document.body).width,
     }));
     expect(look).toEqual({
       rootClass: "dark",
+      platform: "linux",
       colorScheme: "dark",
       background: "rgb(17, 19, 24)",
-      dot: "8px",
     });
     expect(problems).toEqual([]);
-  });
-
-  it("gives each status tone a colour of its own", async () => {
-    const colours = await page.evaluate(
-      (tones) => {
-        return tones.map((tone) => {
-          const dot = document.createElement("span");
-          dot.className = `qv-status-dot qv-status-dot--${tone}`;
-          document.body.append(dot);
-          const colour = getComputedStyle(dot).backgroundColor;
-          dot.remove();
-          return colour;
-        });
-      },
-      ["ready", "wait", "idle", "error"],
-    );
-
-    expect(colours).not.toContain("rgba(0, 0, 0, 0)");
-    expect(new Set(colours).size).toBe(4);
   });
 });

@@ -126,12 +126,10 @@ Result<Ok, std::string> move_across_devices(const Transfer& transfer,
 
 Result<CopySource, std::string> resolve_copy_source(std::string_view workspace,
                                                     std::string_view source) {
-  auto confined = confine_existing(workspace, source);
+  auto confined =
+      confine_for(workspace, source, Existence::Existing, "file not found or not readable", "read");
   if (!confined) {
-    return fail(confined.error().text("file not found or not readable"));
-  }
-  if (auto refusal = protected_refusal_for(confined.value().path, "read")) {
-    return fail(*refusal);
+    return fail(std::move(confined.error()));
   }
   auto info = probe_regular_file(confined.value());
   if (!info) {
@@ -147,12 +145,10 @@ Result<CopySource, std::string> resolve_copy_source(std::string_view workspace,
 
 Result<ConfinedPath, std::string> resolve_destination_path(std::string_view workspace,
                                                            std::string_view destination) {
-  auto confined = confine_new(workspace, destination);
+  auto confined =
+      confine_for(workspace, destination, Existence::MayBeNew, "invalid destination path", "write");
   if (!confined) {
-    return fail(confined.error().text("invalid destination path"));
-  }
-  if (auto refusal = protected_refusal_for(confined.value().path, "write")) {
-    return fail(*refusal);
+    return fail(std::move(confined.error()));
   }
   return std::move(confined.value());
 }

@@ -42,14 +42,12 @@ bool is_protected_directory(const fs::path& path) {
 }  // namespace
 
 ToolOutcome create_directory(std::string_view workspace, const CreateDirectoryArgs& args) {
-  auto confined = confine_new(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
+                              "invalid path for create_directory", "directory creation");
   if (!confined) {
-    return fail(confined.error().text("invalid path for create_directory"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& target = confined.value();
-  if (auto refusal = protected_refusal_for(target.path, "directory creation")) {
-    return fail(*refusal);
-  }
   if (auto existing = target.workspace.stat(target.path)) {
     if (!S_ISDIR(existing.value().st_mode)) {
       return fail("target path is a file");
@@ -67,14 +65,12 @@ ToolOutcome create_directory(std::string_view workspace, const CreateDirectoryAr
 }
 
 ToolOutcome delete_directory(std::string_view workspace, const DeleteDirectoryArgs& args) {
-  auto confined = confine_existing(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::Existing, "directory not found",
+                              "directory deletion");
   if (!confined) {
-    return fail(confined.error().text("directory not found"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& folder = confined.value();
-  if (auto refusal = protected_refusal_for(folder.path, "directory deletion")) {
-    return fail(*refusal);
-  }
   // A link to the workspace folder itself resolves to the root, which is never deleted.
   if (is_protected_directory(folder.path) || folder.path == folder.workspace.root()) {
     return fail(std::string(protected_directory));

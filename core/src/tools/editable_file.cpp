@@ -17,12 +17,10 @@ Err<std::string> fail(std::string text) {
 Result<EditableFile, std::string> open_editable_file(std::string_view workspace,
                                                      std::string_view requested,
                                                      std::string_view operation) {
-  auto confined = confine_existing(workspace, requested);
+  auto confined = confine_for(workspace, requested, Existence::Existing,
+                              "file not found or not readable", operation);
   if (!confined) {
-    return fail(confined.error().text("file not found or not readable"));
-  }
-  if (auto refusal = protected_refusal_for(confined.value().path, operation)) {
-    return fail(*refusal);
+    return fail(std::move(confined.error()));
   }
   auto opened = open_regular_file(confined.value());
   if (!opened) {

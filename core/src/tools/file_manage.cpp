@@ -66,14 +66,12 @@ Result<struct statx, std::string> statx_of(const ConfinedPath& file) {
 }  // namespace
 
 ToolOutcome delete_file(std::string_view workspace, const DeleteFileArgs& args) {
-  auto confined = confine_existing(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::Existing,
+                              "file not found or not readable", "delete");
   if (!confined) {
-    return fail(confined.error().text("file not found or not readable"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
-  if (auto refusal = protected_refusal_for(file.path, "delete")) {
-    return fail(*refusal);
-  }
   if (auto reason = desktop_denied_reason(file.path.native())) {
     return fail(fmt::format("delete denied on desktop: {}", *reason));
   }
@@ -93,14 +91,12 @@ ToolOutcome delete_file(std::string_view workspace, const DeleteFileArgs& args) 
 }
 
 ToolOutcome file_exists(std::string_view workspace, const FileExistsArgs& args) {
-  auto confined = confine_new(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
+                              "invalid path for file_exists", "existence checks");
   if (!confined) {
-    return fail(confined.error().text("invalid path for file_exists"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
-  if (auto refusal = protected_refusal_for(file.path, "existence checks")) {
-    return fail(*refusal);
-  }
   nlohmann::json type = nullptr;
   if (auto info = file.workspace.stat(file.path)) {
     const mode_t mode = info.value().st_mode;
@@ -112,14 +108,12 @@ ToolOutcome file_exists(std::string_view workspace, const FileExistsArgs& args) 
 }
 
 ToolOutcome get_file_info(std::string_view workspace, const GetFileInfoArgs& args) {
-  auto confined = confine_existing(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::Existing,
+                              "file or directory not found", "metadata access");
   if (!confined) {
-    return fail(confined.error().text("file or directory not found"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
-  if (auto refusal = protected_refusal_for(file.path, "metadata access")) {
-    return fail(*refusal);
-  }
   auto info = statx_of(file);
   if (!info) {
     return fail(std::move(info.error()));

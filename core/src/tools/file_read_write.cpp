@@ -96,14 +96,12 @@ ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) 
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
     return fail(too_large_text("content", args.content.size()));
   }
-  auto confined = confine_new(workspace, args.path);
+  auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
+                              "invalid path for create_file", "write");
   if (!confined) {
-    return fail(confined.error().text("invalid path for create_file"));
+    return fail(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
-  if (auto refusal = protected_refusal_for(file.path, "write")) {
-    return fail(*refusal);
-  }
   if (auto existing = file.workspace.stat(file.path)) {
     if (!args.overwrite) {
       return fail("file already exists and overwrite is false");

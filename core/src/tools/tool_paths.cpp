@@ -31,6 +31,14 @@ Confinement with_root(WorkspacePath resolved, std::string_view workspace) {
   return ConfinedPath{Beneath(std::move(root)), std::move(normal)};
 }
 
+// The protected-file refusal for the operation, when the path is protected.
+std::optional<std::string> protected_refusal_for(const fs::path& path, std::string_view operation) {
+  if (auto reason = protected_path_reason(path.native())) {
+    return protected_refusal(operation, *reason);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Confinement confine_existing(std::string_view workspace, std::string_view requested) {
@@ -41,11 +49,19 @@ Confinement confine_new(std::string_view workspace, std::string_view requested) 
   return with_root(resolve_new_path_in_workspace(fs::path(workspace), requested), workspace);
 }
 
-std::optional<std::string> protected_refusal_for(const fs::path& path, std::string_view operation) {
-  if (auto reason = protected_path_reason(path.native())) {
-    return protected_refusal(operation, *reason);
+Result<ConfinedPath, std::string> confine_for(std::string_view workspace,
+                                              std::string_view requested, Existence existence,
+                                              std::string_view not_found_text,
+                                              std::string_view operation) {
+  auto confined = existence == Existence::Existing ? confine_existing(workspace, requested)
+                                                   : confine_new(workspace, requested);
+  if (!confined) {
+    return err(confined.error().text(not_found_text));
   }
-  return std::nullopt;
+  if (auto refusal = protected_refusal_for(confined.value().path, operation)) {
+    return err(std::move(*refusal));
+  }
+  return std::move(confined.value());
 }
 
 std::string display_path(std::string_view workspace, const fs::path& path,

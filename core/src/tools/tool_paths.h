@@ -35,9 +35,16 @@ Confinement confine_existing(std::string_view workspace, std::string_view reques
 /// resolve_new_path_in_workspace: the root-joined path of an entry that may not exist yet.
 Confinement confine_new(std::string_view workspace, std::string_view requested);
 
-/// The protected-file refusal for the operation, when the path is protected.
-std::optional<std::string> protected_refusal_for(const std::filesystem::path& path,
-                                                 std::string_view operation);
+/// Whether the tool's path must exist already (resolve_path_in_workspace) or may be new.
+enum class Existence { Existing, MayBeNew };
+
+/// The path a tool may use for the operation: confined to the workspace and not protected.
+/// Fails with the tool's text: not_found_text for a path that is not found, else the
+/// containment or protected-file refusal.
+Result<ConfinedPath, std::string> confine_for(std::string_view workspace,
+                                              std::string_view requested, Existence existence,
+                                              std::string_view not_found_text,
+                                              std::string_view operation);
 
 /// The display path, else the request's own text.
 std::string display_path(std::string_view workspace, const std::filesystem::path& path,

@@ -111,7 +111,12 @@ async function checkMobilePreviewWindow(session, mainHandle) {
   check("a page emits a global event", emitted.outcome === "resolved", emitted);
   await saveScreenshot(session, "mobile-preview");
   await session.switchTo(mainHandle);
-  const pings = await inPage(session, "new Promise((resolve) => setTimeout(() => resolve(window.__pings), 200))");
+  // Delivery crosses windows through the main loop: wait for it rather than for a fixed time.
+  const pings = await inPage(session, `new Promise((resolve) => {
+    const deadline = Date.now() + 5000;
+    const poll = () => (window.__pings?.length || Date.now() > deadline ? resolve(window.__pings) : setTimeout(poll, 25));
+    poll();
+  })`);
   check("the event reaches the other window's listener", JSON.stringify(pings) === '[{"n":1}]', pings);
 }
 

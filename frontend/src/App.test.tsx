@@ -1,0 +1,61 @@
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { App } from "./App";
+import { installStoreDouble } from "./lib/native/store-testing";
+import { installNativeDouble, uninstallNativeDouble } from "./lib/native/testing";
+import { useAuthStore } from "./stores/auth-store";
+import { useSessionStore } from "./stores/session-store";
+import { useUIStore } from "./stores/ui-store";
+
+const user = (id: string, emailVerified?: boolean) => ({
+  id,
+  email: `${id}@x`,
+  name: id,
+  role: "user",
+  plan: "free",
+  planCode: "free",
+  ...(emailVerified === undefined ? {} : { emailVerified }),
+});
+
+afterEach(() => {
+  uninstallNativeDouble();
+  vi.unstubAllGlobals();
+});
+
+describe("App screens", () => {
+  it("goes from sign-in to the stored workspace's chat view, then follows the user", async () => {
+    vi.stubGlobal("fetch", () => Promise.reject(new TypeError("offline")));
+    const double = installNativeDouble();
+    double.handle("plugin:window|is_focused", () => true);
+    const files = installStoreDouble(double, {
+      "prefs.json": {
+        "session.workspace.by_user.alice": { path: "/w/a", name: "a" },
+        "ui.sidebarCollapsed": "true",
+      },
+    });
+    const { container } = render(<App />);
+    expect(container.querySelector('[data-view="sign-in"]')).not.toBeNull();
+
+    // Signing in shows the frame waiting for the session store, never the workspace gate.
+    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("alice") }));
+    expect(screen.getByRole("status").textContent).toBe("Loading workspace settings...");
+    expect(container.querySelector('[data-view="workspace-gate"]')).toBeNull();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(container.querySelector('[data-view="chat"]')).not.toBeNull();
+    expect(useUIStore.getState()).toMatchObject({ hydrated: true, sidebarCollapsed: false });
+
+    act(() => useUIStore.getState().setMainView("editor"));
+    expect(screen.getByRole("status").textContent).toBe("Loading editor...");
+    expect(await screen.findByLabelText("Editor")).toBeDefined();
+
+    // Another account without a stored workspace gets the workspace gate.
+    files.files.set("prefs.json", {});
+    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("bob") }));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(useSessionStore.getState().workspace).toBeNull();
+    expect(container.querySelector('[data-view="workspace-gate"]')).not.toBeNull();
+
+    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("carol", false) }));
+    expect(container.querySelector('[data-view="verify-email"]')).not.toBeNull();
+  });
+});

@@ -1,0 +1,41 @@
+// The main window's start-up sequence, run once per page life: bind the stores to the auth
+// store, settle authentication (a launch callback, else the silent restore), then load the
+// session store, so the session store is read before the gateway connects.
+import { useSessionStore, bindSessionStoreToAuth } from "../stores/session-store";
+import { bindDesktopRuntimeToAuth } from "./runtime-reset";
+
+/** The sign-in operations the start-up needs. */
+export interface StartupAuth {
+  /** True when a provider sign-in callback that launched the app was completed. */
+  completePendingOAuthCallback(): Promise<boolean>;
+  /** Restores the session silently; always resolves, signed in or signed out. */
+  rehydrate(): Promise<void>;
+}
+
+let started = false;
+
+async function settleAuthentication(auth: StartupAuth): Promise<void> {
+  let handled = false;
+  try {
+    handled = await auth.completePendingOAuthCallback();
+  } catch (error) {
+    console.warn("completing the sign-in callback failed", error);
+  }
+  if (!handled) await auth.rehydrate();
+}
+
+/**
+ * Runs the start-up once per page (later calls, such as strict mode's second effect, do
+ * nothing). Without sign-in operations the page stays as the auth store says.
+ */
+export async function runStartupOnce(auth: StartupAuth | null): Promise<void> {
+  if (started) return;
+  started = true;
+  bindSessionStoreToAuth();
+  bindDesktopRuntimeToAuth();
+  try {
+    if (auth !== null) await settleAuthentication(auth);
+  } finally {
+    await useSessionStore.getState().hydrate();
+  }
+}

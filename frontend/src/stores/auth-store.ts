@@ -1,0 +1,45 @@
+// Who is signed in: the session status, the access token (memory only, never persisted) and
+// the user record. The sign-in operations fill it; the frame and the stores follow it.
+import { create } from "zustand";
+
+export type AuthStatus = "signed_out" | "signing_in" | "signed_in";
+
+export interface User {
+  id: string;
+  email: string;
+  name: string;
+  role: string;
+  plan: string;
+  planCode: string;
+  /** The account's interface language (BCP 47). */
+  language?: string;
+  /** A missing value counts as verified. */
+  emailVerified?: boolean;
+}
+
+interface AuthState {
+  status: AuthStatus;
+  accessToken: string | null;
+  user: User | null;
+  setStatus: (status: AuthStatus) => void;
+  /** Signed in with this token and user; a refresh token given here is ignored. */
+  setSession: (session: { accessToken: string; refreshToken?: string; user: User }) => void;
+  clearSession: () => void;
+  reset: () => void;
+}
+
+const INITIAL = { status: "signed_out", accessToken: null, user: null } as const;
+
+export const useAuthStore = create<AuthState>()((set) => ({
+  ...INITIAL,
+  setStatus: (status) => set({ status }),
+  setSession: ({ accessToken, user }) => set({ status: "signed_in", accessToken, user }),
+  clearSession: () => set(INITIAL),
+  reset: () => set(INITIAL),
+}));
+
+/** The scope of per-user persisted keys: the user's id, or "__anon" without one. */
+export function currentUserScope(): string {
+  const id = useAuthStore.getState().user?.id;
+  return typeof id === "string" && id !== "" ? id : "__anon";
+}

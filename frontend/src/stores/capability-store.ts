@@ -1,0 +1,69 @@
+// The capability flags the gateway grants this desktop session in its handshake. A feature is
+// available only when the client map's entry for its name is exactly true.
+import { create } from "zustand";
+import { registerRuntimeReset } from "../app/runtime-reset";
+
+export interface FeatureProjection {
+  global: Record<string, boolean>;
+  role: Record<string, boolean>;
+  client: Record<string, boolean>;
+}
+
+interface CapabilityState {
+  hydrated: boolean;
+  capabilities: string[];
+  features: FeatureProjection;
+  has: (name: string) => boolean;
+  hydrate(handshake: {
+    capabilities: readonly string[];
+    features?: Partial<FeatureProjection>;
+  }): void;
+  reset: () => void;
+}
+
+function emptyFeatures(): FeatureProjection {
+  return { global: {}, role: {}, client: {} };
+}
+
+export const useCapabilityStore = create<CapabilityState>()((set, get) => ({
+  hydrated: false,
+  capabilities: [],
+  features: emptyFeatures(),
+  has: (name) => get().features.client[name] === true,
+  hydrate: ({ capabilities, features }) =>
+    set({
+      hydrated: true,
+      capabilities: [...capabilities],
+      features: {
+        global: { ...features?.global },
+        role: { ...features?.role },
+        client: { ...features?.client },
+      },
+    }),
+  reset: () => set({ hydrated: false, capabilities: [], features: emptyFeatures() }),
+}));
+
+registerRuntimeReset("capability", () => useCapabilityStore.getState().reset());
+
+export interface CapabilityResult {
+  available: boolean;
+  reason?: string;
+}
+
+export function capabilityResult(
+  state: Pick<CapabilityState, "hydrated" | "features">,
+  name: string,
+): CapabilityResult {
+  if (!state.hydrated) return { available: false, reason: "waiting for handshake" };
+  if (state.features.client[name] !== true) {
+    return { available: false, reason: `capability '${name}' not enabled for desktop` };
+  }
+  return { available: true };
+}
+
+/** Whether a feature can be used in this session, and why not. */
+export function useCapability(name: string): CapabilityResult {
+  const hydrated = useCapabilityStore((state) => state.hydrated);
+  const features = useCapabilityStore((state) => state.features);
+  return capabilityResult({ hydrated, features }, name);
+}

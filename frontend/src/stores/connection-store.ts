@@ -1,0 +1,28 @@
+// The gateway link as the gateway client reports it, and the last error line shown to the user.
+import { create } from "zustand";
+import { registerRuntimeReset } from "../app/runtime-reset";
+
+export type ConnectionStatus = "disconnected" | "connecting" | "connected" | "reconnecting";
+export type RuntimeConnectionState = "idle" | "awaiting_handshake" | "ready";
+
+interface ConnectionState {
+  status: ConnectionStatus;
+  runtimeState: RuntimeConnectionState;
+  lastError: string | null;
+  setStatus: (status: ConnectionStatus) => void;
+  setRuntimeState: (state: RuntimeConnectionState) => void;
+  setError: (error: string | null) => void;
+  reset: () => void;
+}
+
+const INITIAL = { status: "disconnected", runtimeState: "idle", lastError: null } as const;
+
+export const useConnectionStore = create<ConnectionState>()((set) => ({
+  ...INITIAL,
+  setStatus: (status) => set({ status }),
+  setRuntimeState: (runtimeState) => set({ runtimeState }),
+  setError: (lastError) => set({ lastError }),
+  reset: () => set(INITIAL),
+}));
+
+registerRuntimeReset("connection", () => useConnectionStore.getState().reset());

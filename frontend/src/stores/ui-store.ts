@@ -1,0 +1,66 @@
+// The frame's UI state: the shown view, the sidebar (its flag survives restarts) and the open
+// overlays.
+import { create } from "zustand";
+import { openPrefs } from "../lib/prefs-file";
+
+export type MainView = "chat" | "operations" | "library" | "todos" | "settings" | "editor";
+
+export const SIDEBAR_COLLAPSED_KEY = "ui.sidebarCollapsed";
+
+interface UIState {
+  sidebarCollapsed: boolean;
+  hydrated: boolean;
+  mainView: MainView;
+  commandPaletteOpen: boolean;
+  mobilePromoOpen: boolean;
+  hydrate: () => Promise<void>;
+  toggleSidebar: () => void;
+  setSidebarCollapsed: (collapsed: boolean) => void;
+  setMainView: (view: MainView) => void;
+  openCommandPalette: () => void;
+  closeCommandPalette: () => void;
+  openMobilePromo: () => void;
+  closeMobilePromo: () => void;
+}
+
+async function readSidebarCollapsed(): Promise<boolean> {
+  try {
+    return (await openPrefs()).get(SIDEBAR_COLLAPSED_KEY) === true;
+  } catch {
+    return false;
+  }
+}
+
+function persistSidebarCollapsed(collapsed: boolean): void {
+  // A failed write only means the next start shows the old state.
+  const write = async () => {
+    const prefs = await openPrefs();
+    prefs.set(SIDEBAR_COLLAPSED_KEY, collapsed);
+    await prefs.save();
+  };
+  write().catch(() => undefined);
+}
+
+export const useUIStore = create<UIState>()((set, get) => ({
+  sidebarCollapsed: false,
+  hydrated: false,
+  mainView: "chat",
+  commandPaletteOpen: false,
+  mobilePromoOpen: false,
+  hydrate: async () => {
+    if (get().hydrated) return;
+    const collapsed = await readSidebarCollapsed();
+    if (get().hydrated) return;
+    set({ sidebarCollapsed: collapsed, hydrated: true });
+  },
+  toggleSidebar: () => get().setSidebarCollapsed(!get().sidebarCollapsed),
+  setSidebarCollapsed: (sidebarCollapsed) => {
+    set({ sidebarCollapsed });
+    persistSidebarCollapsed(sidebarCollapsed);
+  },
+  setMainView: (mainView) => set({ mainView }),
+  openCommandPalette: () => set({ commandPaletteOpen: true }),
+  closeCommandPalette: () => set({ commandPaletteOpen: false }),
+  openMobilePromo: () => set({ mobilePromoOpen: true }),
+  closeMobilePromo: () => set({ mobilePromoOpen: false }),
+}));

@@ -1,0 +1,28 @@
+import { lazy, Suspense } from "react";
+import { CenteredLine, ViewPlace } from "../components/ViewPlace";
+import { useUIStore } from "../stores/ui-store";
+
+const EditorView = lazy(() => import("./EditorView"));
+
+/** The view chosen in the UI store; the chat view is the default and the fall-through. */
+export function MainViewContent() {
+  const view = useUIStore((state) => state.mainView);
+  switch (view) {
+    case "operations":
+      return <ViewPlace view="operations" label="Operations" />;
+    case "library":
+      return <ViewPlace view="library" label="Library" />;
+    case "todos":
+      return <ViewPlace view="todos" label="TODOs" />;
+    case "settings":
+      return <ViewPlace view="settings" label="Settings" />;
+    case "editor":
+      return (
+        <Suspense fallback={<CenteredLine text="Loading editor..." />}>
+          <EditorView />
+        </Suspense>
+      );
+    default:
+      return <ViewPlace view="chat" label="Chat" />;
+  }
+}
