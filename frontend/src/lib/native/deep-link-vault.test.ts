@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 
-import { getCurrent, onOpenUrl, openVault } from "./index";
+import { getCurrent, onOpenUrl } from "./deep-link";
 import { installNativeDouble, uninstallNativeDouble } from "./testing";
+import { openVault } from "./vault";
 
 afterEach(() => uninstallNativeDouble());
 

@@ -1,3 +1,11 @@
+// The page side of the shell's "deep-link" plugin: links of the app's scheme ("quorvantel:").
+//
+// Native command called:
+//   "plugin:deep-link|get_current" {} -> the list of deep-link URLs the app was launched with,
+//       in order, or null when there were none.
+// Event listened to:
+//   "deep-link://new-url" -> payload: the list of URLs of a later launch, which handed them
+//       over to the running app.
 import { invoke } from "./core";
 import { listen, type UnlistenFn } from "./event";
 

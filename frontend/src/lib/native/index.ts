@@ -18,5 +18,3 @@ export {
   type LogicalSize,
 } from "./window";
 export { isNative } from "./transport";
-export { getCurrent, onOpenUrl } from "./deep-link";
-export { openVault, type Vault, type VaultClient } from "./vault";

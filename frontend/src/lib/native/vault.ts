@@ -1,3 +1,13 @@
+// The page side of the shell's "vault" plugin: encrypted vault files in the application's local
+// data folder. The page only opens a legacy vault to remove an old record from it.
+//
+// Native commands called (arguments are one JSON object; each answers null or rejects with an
+// error text):
+//   "plugin:vault|initialize" {snapshotPath: "<file name>", password}: opens the vault (a
+//       missing file is an empty vault); rejects on a wrong password or a damaged file.
+//   "plugin:vault|load_client" / "plugin:vault|create_client" {snapshotPath, client}
+//   "plugin:vault|remove_store_record" {snapshotPath, client, key}
+//   "plugin:vault|save" {snapshotPath}: replaces the file atomically.
 import { invoke } from "./core";
 
 /** A client of an open vault: a named set of records. */
