@@ -6,23 +6,28 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <pthread.h>
 
 #include "commands/shared_state.h"
 #include "main/command_families.h"
 #include "main/dispatcher.h"
+#include "main/shell_callbacks.h"
 #include "shell/channel.h"
 #include "shell/context.h"
 #include "shell/dialog_plugin.h"
+#include "shell/launch_plugins.h"
 #include "shell/log_plugin.h"
 #include "shell/notification_plugin.h"
 #include "shell/opener_plugin.h"
 #include "shell/packed_assets.h"
 #include "shell/shell.h"
 #include "shell/store_plugin.h"
+#include "shell/vault_plugin.h"
 #include "support/logging.h"
 #include "support/os_error.h"
 #include "support/runtime.h"
@@ -41,17 +46,30 @@ constexpr int kContextPanicStatus = 101;
 }
 
 struct Options {
-  bool automation = false;  // tests only: lets WebDriver drive the windows
+  bool automation = false;                  // tests only: lets WebDriver drive the windows
+  bool automation_single_instance = false;  // tests only: the automated app takes hand-overs
+  std::vector<std::string> arguments;       // the rest, deep links among them
 };
 
 Options read_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") {
+    const std::string_view argument(argv[i]);
+    if (argument == "--automation") {
       options.automation = true;
+    } else if (argument == "--automation-single-instance") {
+      options.automation_single_instance = true;
+    } else {
+      options.arguments.emplace_back(argument);
     }
   }
   return options;
+}
+
+void add_plugin(shell::Shell& shell, std::unique_ptr<shell::Plugin> plugin) {
+  if (auto added = shell.plugins().add(std::move(plugin)); !added) {
+    fatal(added.error());
+  }
 }
 
 // The gateway client's state is the one the gateway commands were built with.
@@ -120,17 +138,21 @@ int run_app(const Options& options) {
     fatal("the log subscriber could not be installed");
   }
   info(kLogTarget, "starting", {{"version", QV_APP_VERSION}});
-  auto shell = shell::make_shell({.automation = options.automation});
+  auto shell =
+      shell::make_shell({.automation = options.automation,
+                         .single_instance_under_automation = options.automation_single_instance,
+                         .arguments = options.arguments});
   const auto services = dispatch::make_program_services();
   register_shared_state(shell->states(), services.ws_client);
-  // The program's shell plugins join here, in the order of their set-up: logging, dialogs,
-  // notifications, store files, opener, single instance, deep links, encrypted vault.
-  auto& plugins = shell->plugins();
-  (void)plugins.add(shell::make_log_plugin());
-  (void)plugins.add(shell::make_dialog_plugin(*shell));
-  (void)plugins.add(shell::make_notification_plugin());
-  (void)plugins.add(shell::make_store_plugin());
-  (void)plugins.add(shell::make_opener_plugin());
+  // The program's shell plugins, in the order of their set-up.
+  add_plugin(*shell, shell::make_log_plugin());
+  add_plugin(*shell, shell::make_dialog_plugin(*shell));
+  add_plugin(*shell, shell::make_notification_plugin());
+  add_plugin(*shell, shell::make_store_plugin());
+  add_plugin(*shell, shell::make_opener_plugin());
+  add_plugin(*shell, shell::make_single_instance_plugin(shell->launches(), focus_main_window));
+  add_plugin(*shell, shell::make_deep_link_plugin(shell->launches()));
+  add_plugin(*shell, shell::make_vault_plugin(hash_vault_password));
   Runtime runtime;
   dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/app_config.h"
 #include "shell/context.h"
 #include "shell/event_bus.h"
 #include "shell/ipc.h"
+#include "shell/launch.h"
 #include "shell/plugin.h"
 #include "shell/state_registry.h"
 #include "support/result.h"
@@ -31,6 +34,12 @@ struct ShellOptions {
   /// Lets a WebDriver session drive the windows (tests only): the app then runs non-unique,
   /// opens no window by itself and makes one view per automation request.
   bool automation = false;
+  /// Tests of the hand-over only: under automation, still register as the user session's one
+  /// instance so that a later launch can hand over to the automated app.
+  bool single_instance_under_automation = false;
+  /// The process's command-line arguments after the program name. Only the deep-link URLs
+  /// among them count (as this launch's URLs, or handed over by a later launch).
+  std::vector<std::string> arguments;
 };
 
 /// The desktop shell: collects state objects, plugins and the command handler during start-up,
@@ -41,6 +50,7 @@ class Shell : public WindowHost {
   std::shared_ptr<EventBus> shared_events() { return m_events; }
   StateRegistry& states() { return m_states; }
   PluginRegistry& plugins() { return m_plugins; }
+  LaunchEvents& launches() { return m_launches; }
   /// Installs the handler of the program's own commands; without one, every such command is
   /// answered as not found.
   void set_invoke_handler(InvokeHandler handler) { m_invoke = std::move(handler); }
@@ -59,6 +69,7 @@ class Shell : public WindowHost {
   std::shared_ptr<EventBus> m_events;
   StateRegistry m_states;
   PluginRegistry m_plugins;
+  LaunchEvents m_launches;
   InvokeHandler m_invoke;
 };
 

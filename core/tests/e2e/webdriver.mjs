@@ -54,11 +54,11 @@ async function request(base, method, path, body) {
   return json.value;
 }
 
-/** One WebDriver session driving the app binary started with its automation flag. */
-export async function newSession(base, app) {
+/** One WebDriver session driving the app binary started with its automation flag (and args). */
+export async function newSession(base, app, args = ["--automation"]) {
   const created = await request(base, "POST", "/session", {
     capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary: app, args: ["--automation"] } },
+      alwaysMatch: { "webkitgtk:browserOptions": { binary: app, args } },
     },
   });
   const prefix = `/session/${created.sessionId}`;

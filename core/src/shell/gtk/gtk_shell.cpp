@@ -16,6 +16,17 @@ namespace gtk {
 namespace {
 constexpr std::string_view kLogTarget = "quorvantel_desktop::shell";
 constexpr std::string_view kMainWindow = "main";
+
+// GLib sees the program name and the deep-link URLs only: our own options are read by the
+// process entry, and GLib refuses options it does not know.
+std::vector<std::string> glib_arguments(const AppConfig& config,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept{"quorvantel-desktop"};
+  for (auto& url : deep_link_arguments(deep_link_schemes(config), arguments)) {
+    kept.push_back(std::move(url));
+  }
+  return kept;
+}
 }  // namespace
 
 GtkShell::GtkShell(ShellOptions options) : m_options(options), m_token(new_launch_token()) {
@@ -33,14 +44,24 @@ Result<int> GtkShell::run(ShellContext context) {
   m_context.emplace(std::move(context));
   m_assets.emplace(*m_context->assets, m_context->config.content_security_policy);
   m_router.emplace(m_token, m_context->permissions, plugins(), invoke_handler());
-  const auto flags = m_options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  // One instance per user session: a later launch hands its deep-link URLs over the session
+  // bus to the running one and ends. Without a session bus every launch runs on its own.
+  const bool unique = !m_options.automation || m_options.single_instance_under_automation;
+  const auto flags = static_cast<GApplicationFlags>(
+      G_APPLICATION_HANDLES_OPEN |
+      (unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE));
   m_app.reset(gtk_application_new(m_context->config.identifier.c_str(), flags));
   g_signal_connect(m_app.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(m_app.get(), "activate", G_CALLBACK(on_activate), this);
-  // Our own options are read by the process entry; GLib sees only the program name.
-  char program[] = "quorvantel-desktop";
-  char* argv[] = {program, nullptr};
-  const int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);
+  g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
+  auto arguments = glib_arguments(m_context->config, m_options.arguments);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  const int status = g_application_run(G_APPLICATION(m_app.get()),
+                                       static_cast<int>(arguments.size()), argv.data());
   m_windows.clear();
   if (!m_startup_error.empty()) {
     return err(m_startup_error);
@@ -53,7 +74,18 @@ void GtkShell::on_startup(GApplication* /*app*/, gpointer self) {
 }
 
 void GtkShell::on_activate(GApplication* /*app*/, gpointer self) {
-  static_cast<GtkShell*>(self)->activate();
+  static_cast<GtkShell*>(self)->launched({});
+}
+
+void GtkShell::on_open(GApplication* /*app*/, GFile** files, gint count, const gchar* /*hint*/,
+                       gpointer self) {
+  std::vector<std::string> urls;
+  for (gint i = 0; i < count; ++i) {
+    char* uri = g_file_get_uri(files[i]);
+    urls.emplace_back(uri);
+    g_free(uri);
+  }
+  static_cast<GtkShell*>(self)->launched(std::move(urls));
 }
 
 void GtkShell::startup() {
@@ -89,15 +121,20 @@ Result<Ok> GtkShell::set_up_plugins() {
   return Ok{};
 }
 
-void GtkShell::activate() {
+// This process's own launch, or a later one handed over to it (with or without URLs).
+void GtkShell::launched(std::vector<std::string> urls) {
   if (!m_startup_error.empty()) {
     return;
   }
-  if (m_activated) {
-    focus(kMainWindow);  // a later launch handed over to this one
-    return;
+  const bool later = m_activated;
+  if (!later) {
+    m_activated = true;
+    open_first_windows();
   }
-  m_activated = true;
+  launches().deliver({.later = later, .urls = std::move(urls)});
+}
+
+void GtkShell::open_first_windows() {
   if (m_options.automation) {
     // Windows come from the WebDriver session; keep running until it asks for one.
     g_application_hold(G_APPLICATION(m_app.get()));

@@ -40,11 +40,14 @@ class GtkShell final : public Shell {
  private:
   static void on_startup(GApplication* app, gpointer self);
   static void on_activate(GApplication* app, gpointer self);
+  static void on_open(GApplication* app, GFile** files, gint count, const gchar* hint,
+                      gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
                                     gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession* session, gpointer self);
   void startup();
-  void activate();
+  void launched(std::vector<std::string> urls);
+  void open_first_windows();
   Result<Ok> set_up_plugins();
   void collect_plugin_scripts();
   std::shared_ptr<WebWindow> make_window(const WindowConfig& config);

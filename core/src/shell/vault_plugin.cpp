@@ -1,0 +1,60 @@
+#include "shell/vault_plugin.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <filesystem>
+#include <optional>
+
+#include <glib.h>
+#include <sodium.h>
+
+#include "shell/context.h"
+#include "shell/vault_service.h"
+
+namespace qv::shell {
+namespace {
+
+class VaultPlugin final : public Plugin {
+ public:
+  explicit VaultPlugin(PasswordHash hash) : m_hash(std::move(hash)) {}
+
+  std::string_view name() const override { return "vault"; }
+
+  // The application's local data folder, as for every per-user data file of the app.
+  Result<Ok> setup(ShellServices& services) override {
+    m_service.emplace(
+        std::filesystem::path(g_get_user_data_dir()) / services.context.config.identifier,
+        std::move(m_hash));
+    return Ok{};
+  }
+
+  // Key derivation takes a good part of a second and file work may block: neither runs on the
+  // main thread. One worker keeps the calls in order and the vaults free of locks.
+  void invoke(const CommandCall& call, std::string_view command, Reply reply) override {
+    boost::asio::post(m_worker, [this, command = std::string(command), args = call.args_json,
+                                 reply = std::move(reply)]() mutable {
+      auto answer = m_service->call(command, args);
+      sodium_memzero(args.data(), args.size());  // it may carry a password
+      if (answer) {
+        reply.resolve(std::move(answer).value());
+      } else {
+        reply.reject(std::move(answer).error());
+      }
+    });
+  }
+
+ private:
+  PasswordHash m_hash;
+  std::optional<VaultService> m_service;
+  // Destroyed first: calls still queued are dropped, which rejects them, and the one running
+  // finishes before the service goes.
+  boost::asio::thread_pool m_worker{1};
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_vault_plugin(PasswordHash hash) {
+  return std::make_unique<VaultPlugin>(std::move(hash));
+}
+
+}  // namespace qv::shell
