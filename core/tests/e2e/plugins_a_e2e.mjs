@@ -1,5 +1,5 @@
 // End-to-end checks of the logging, dialog, notification, store and opener plugins. Run through
-// plugins-a-e2e.sh (Xvfb, a private session bus, a stand-in xdg-open on PATH).
+// run-e2e.sh (Xvfb, a private session bus, a stand-in xdg-open on PATH).
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readdirSync, readFileSync, readlinkSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -8,13 +8,14 @@ import { parseArgs } from "node:util";
 import { newSession, startDriver } from "./webdriver.mjs";
 
 const { values: options } = parseArgs({
-  options: { app: { type: "string" }, out: { type: "string" }, scratch: { type: "string" } },
+  options: { app: { type: "string" }, out: { type: "string" } },
 });
 const APP = "app://localhost/";
-const STORE_DIR = join(options.scratch, "config", "com.quorvantel.desktop");
-const LOG_DIR = join(options.scratch, "data", "com.quorvantel.desktop", "logs");
-const OPENED = join(options.scratch, "bin", "opened.txt");
-const NOTIFIED = join(options.scratch, "notified.jsonl");
+const SCRATCH = process.env.QV_E2E_SCRATCH;
+const STORE_DIR = join(SCRATCH, "config", "com.quorvantel.desktop");
+const LOG_DIR = join(SCRATCH, "data", "com.quorvantel.desktop", "logs");
+const OPENED = join(SCRATCH, "bin", "opened.txt");
+const NOTIFIED = join(SCRATCH, "notified.jsonl");
 const LINE = /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]]+\]\[(TRACE|DEBUG|INFO|WARN|ERROR)\] /;
 let failures = 0;
 
@@ -164,7 +165,7 @@ async function checkDialogs(session) {
   key("Escape");
   const picked = await waitFor(() => inPage(session, "window.__picked"), 3000);
   check("a cancelled folder picker answers null", picked?.outcome === "resolved" && picked.value === null, picked);
-  const target = join(options.scratch, "export.md");
+  const target = join(SCRATCH, "export.md");
   await withDialog(session, `(window.__e2e.call("plugin:dialog|save", { defaultPath: ${JSON.stringify(target)}, filters: [{ name: "Markdown", extensions: ["md"] }] }).then((r) => { window.__saved = r; }), true)`);
   screenshot("save-picker");
   key("Return");

@@ -1,4 +1,4 @@
-// Single instance, deep links and the vault, end to end. Run through plugins-b-e2e.sh (Xvfb, a private
+// Single instance, deep links and the vault, end to end. Run through run-e2e.sh (Xvfb, a private
 // session bus). The first instance runs under WebDriver; later launches are the plain program.
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, statSync } from "node:fs";

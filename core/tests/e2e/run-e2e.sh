@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# End-to-end check of the desktop shell: the real program (carrying the fixture page) in a
-# WebKitGTK window under Xvfb, driven through WebKitWebDriver.
-# Usage: run-e2e.sh <path to quorvantel-desktop-e2e> <output folder for screenshots>
+# Runs one end-to-end scenario: the real program (carrying the fixture page) in a WebKitGTK
+# window under Xvfb on a private session bus, driven through WebKitWebDriver.
+# Usage: run-e2e.sh <scenario .mjs> <path to quorvantel-desktop-e2e> <output folder>
+#
+# The scenario finds its scratch folder in QV_E2E_SCRATCH: the XDG folders (WebKit and Mesa
+# write caches there, the program its store, log and vault files) and bin/, first on PATH, with
+# a stand-in xdg-open that only records the addresses it is given in bin/opened.txt.
 set -euo pipefail
-app=$(realpath "$1")
-out=$2
 here=$(cd "$(dirname "$0")" && pwd)
+scenario=$here/$1
+app=$(realpath "$2")
+out=$3
 mkdir -p "$out"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# WebKit and Mesa write caches under the XDG folders; keep them out of the user's home.
+export QV_E2E_SCRATCH=$scratch
 export XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
-# dbus-run-session: without it GLib starts a session bus that outlives the test.
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/xdg-open" <<'SCRIPT'
+#!/bin/sh
+printf '%s\n' "$1" >>"$(dirname "$0")/opened.txt"
+SCRIPT
+chmod +x "$scratch/bin/xdg-open"
+export PATH=$scratch/bin:$PATH
+# dbus-run-session: the hand-over needs a bus, and without one GLib starts a session bus that
+# outlives the test.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  dbus-run-session -- node "$here/shell_e2e.mjs" --app "$app" --out "$(realpath "$out")"
+  dbus-run-session -- node "$scenario" --app "$app" --out "$(realpath "$out")"
