@@ -148,29 +148,6 @@ Result<VaultContents> decode(std::span<const unsigned char> plain) {
   return contents;
 }
 
-Result<Ok> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      return err(last_os_error_text());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return Ok{};
-}
-
-// The rename is durable only once the folder's entry reaches the disk too.
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    (void)::fsync(fd);
-    ::close(fd);
-  }
-}
-
 }  // namespace
 
 std::string seal_vault(const VaultContents& contents, const GuardedBytes& key) {
@@ -240,30 +217,6 @@ Result<std::optional<std::string>> read_file_if_present(const std::filesystem::p
   }
   ::close(fd);
   return std::optional<std::string>{std::move(text)};
-}
-
-Result<Ok> replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temporary = path.string() + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
-  if (fd < 0) {
-    return err("could not write " + path.string() + ": " + last_os_error_text());
-  }
-  auto written = write_all(fd, bytes);
-  if (written && ::fsync(fd) != 0) {
-    written = err(last_os_error_text());
-  }
-  if (::close(fd) != 0 && written) {
-    written = err(last_os_error_text());
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = err(last_os_error_text());
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return err("could not write " + path.string() + ": " + written.error());
-  }
-  sync_folder(path.parent_path());
-  return Ok{};
 }
 
 }  // namespace qv::shell

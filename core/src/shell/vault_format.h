@@ -25,11 +25,6 @@ std::string seal_vault(const VaultContents& contents, const GuardedBytes& key);
 /// key is wrong or the file was altered (the two cannot be told apart).
 Result<VaultContents> open_vault(std::string_view sealed, const GuardedBytes& key);
 
-/// Replaces the file in one step: the bytes go to a new file in the same folder (owner-only
-/// permissions), reach the disk, and the new file is renamed over the old one. A failure at
-/// any point leaves the old file as it was and no temporary file behind.
-Result<Ok> replace_file(const std::filesystem::path& path, std::string_view bytes);
-
 /// The whole file, or nullopt when there is no such file.
 Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 #include <sodium.h>
 
+#include "support/atomic_file.h"
 #include "support/json_decoder.h"
 
 namespace qv::shell {
@@ -186,7 +187,7 @@ Result<Ok> VaultService::save(const std::string& name) {
     return err("could not create " + m_folder.string() + ": " + failed.message());
   }
   const auto& open = *vault.value();
-  return replace_file(m_folder / name, seal_vault(open.contents, open.key));
+  return write_file_atomically(m_folder / name, seal_vault(open.contents, open.key));
 }
 
 }  // namespace qv::shell

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "support/fd_write.h"
 #include "support/os_error.h"
 
 namespace qv {
@@ -23,20 +24,6 @@ Result<Ok> os_failure(std::string_view what, const std::filesystem::path& path) 
   return err(std::string(what) + " " + path.string() + ": " + last_os_error_text());
 }
 
-Result<Ok> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return err(last_os_error_text());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return Ok{};
-}
-
 // The rename itself is durable only once the folder's entry is on disk.
 void sync_folder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -48,7 +35,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 Result<Ok> fill_and_sync(int fd, std::string_view bytes, const std::filesystem::path& temp) {
   if (auto written = write_all(fd, bytes); !written) {
-    return err("could not write " + temp.string() + ": " + written.error());
+    return err("could not write " + temp.string() + ": " + os_error_text(written.error()));
   }
   if (::fsync(fd) != 0) {
     return os_failure("could not flush", temp);

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "support/fd_write.h"
+
 namespace qv::log {
 namespace {
 
@@ -81,16 +83,8 @@ LineSink stdout_sink() {
   return [](std::string_view line) {
     static std::mutex write_mutex;
     const std::lock_guard lock(write_mutex);
-    while (!line.empty()) {
-      const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        return;  // standard output is gone; nothing else can report it
-      }
-      line.remove_prefix(static_cast<std::size_t>(written));
-    }
+    // A failure means standard output is gone; nothing else could report it.
+    (void)write_all(STDOUT_FILENO, line);
   };
 }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fd_write.h"
+
 namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
@@ -27,20 +29,6 @@ std::string temporary_name(const std::string& name) {
     nonce = static_cast<std::uint64_t>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&nonce);
   }
   return fmt::format(".{}.tmp-{:016x}", name, nonce);
-}
-
-SysResult<Ok> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return Err{last_error()};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return Ok{};
 }
 
 // The permission bits an existing regular target keeps.

@@ -11,6 +11,7 @@
 #include "common/temp_dir.h"
 #include "shell/vault_format.h"
 #include "shell/vault_service.h"
+#include "support/atomic_file.h"
 
 namespace qv::shell {
 namespace {
@@ -60,8 +61,8 @@ class VaultTest : public ::testing::Test {
     contents.clients["quorvantel-desktop-v1"].emplace("refreshToken", secret("rt-123"));
     contents.clients["quorvantel-desktop-v1"].emplace("other", secret("keep-me"));
     fs::create_directories(m_dir.path() / "data");
-    ASSERT_TRUE(replace_file(m_dir.path() / "data" / name,
-                             seal_vault(contents, quick_hash(password).value())));
+    ASSERT_TRUE(write_file_atomically(m_dir.path() / "data" / name,
+                                      seal_vault(contents, quick_hash(password).value())));
   }
 
   Result<std::string> call(std::string_view command, const nlohmann::json& args) {
@@ -173,9 +174,9 @@ TEST_F(VaultTest, RefusesPathsBadArgumentsAndAFailedKeyDerivation) {
   EXPECT_FALSE(fs::exists(m_dir.path() / "data"));
 }
 
-TEST(ReplaceFile, FailsCleanlyWhenTheFolderIsMissing) {
+TEST(VaultFiles, WriteFailsCleanlyWhenTheFolderIsMissing) {
   testing::TempDir dir;
-  const auto written = replace_file(dir.path() / "missing" / "f", "x");
+  const auto written = write_file_atomically(dir.path() / "missing" / "f", "x");
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("No such file or directory"), std::string::npos)
       << written.error();
