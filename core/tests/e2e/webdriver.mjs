@@ -63,9 +63,18 @@ export async function newSession(base, app, args = ["--automation"]) {
   });
   const prefix = `/session/${created.sessionId}`;
   const call = (method, path, body) => request(base, method, `${prefix}${path}`, body);
+  const execute = (script, args = []) => call("POST", "/execute/sync", { script, args });
   return {
-    navigate: (url) => call("POST", "/url", { url }),
-    execute: (script, args = []) => call("POST", "/execute/sync", { script, args }),
+    // Returns once the fixture page's module script has run: under load, the load event the
+    // driver waits for can come before window.__e2e is there.
+    async navigate(url) {
+      await call("POST", "/url", { url });
+      for (let attempt = 0; attempt < 200; attempt++) {
+        if (await execute("return window.__e2e !== undefined")) return;
+        await sleep(25);
+      }
+    },
+    execute,
     rect: () => call("GET", "/window/rect"),
     setRect: (rect) => call("POST", "/window/rect", rect),
     screenshot: () => call("GET", "/screenshot"),
