@@ -8,6 +8,7 @@ request), and a signal subscription records the launcher-entry badge updates.
 """
 
 import json
+import pathlib
 import subprocess
 import sys
 import threading
@@ -17,18 +18,9 @@ from gi.repository import Gio, GLib
 
 CLI = None
 
-NOTIFICATIONS_XML = """
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
-      <arg type="u" direction="out"/>
-    </method>
-  </interface>
-</node>
-"""
+NOTIFICATIONS_XML = (
+    pathlib.Path(__file__).resolve().parent.parent / "fixtures" / "notifications-interface.xml"
+).read_text(encoding="utf-8")
 
 
 class FakeDesktop:

@@ -7,22 +7,14 @@ name is owned, and runs until terminated.
 """
 
 import json
+import pathlib
 import sys
 
 from gi.repository import Gio, GLib
 
-NOTIFICATIONS_XML = """
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
-      <arg type="u" direction="out"/>
-    </method>
-  </interface>
-</node>
-"""
+NOTIFICATIONS_XML = (
+    pathlib.Path(__file__).resolve().parent.parent / "fixtures" / "notifications-interface.xml"
+).read_text(encoding="utf-8")
 
 
 def main():
