@@ -1,4 +1,5 @@
 import type { FakeGateway } from "./gateway.js";
+import { parseJsonObject } from "./json.js";
 import type { RouteReply, RouteRequest } from "./routes.js";
 
 /** The access token the demo account's routes accept unless told another. */
@@ -137,7 +138,7 @@ export function installAccountRoutes(gateway: FakeGateway, options: AccountRoute
     "PUT",
     "/api/user/preferences",
     authed((request) => {
-      const update = parseObject(request.body);
+      const update = parseJsonObject(request.body);
       if (update === undefined) return failure(400, "Invalid preferences", "BAD_REQUEST");
       for (const key of PREFERENCE_KEYS) {
         const value = update[key];
@@ -178,15 +179,4 @@ export function installAccountRoutes(gateway: FakeGateway, options: AccountRoute
     "/api/user/api-keys",
     authed(() => ok({ apiKeys: API_KEYS })),
   );
-}
-
-function parseObject(text: string): Record<string, unknown> | undefined {
-  try {
-    const value: unknown = JSON.parse(text);
-    return typeof value === "object" && value !== null && !Array.isArray(value)
-      ? (value as Record<string, unknown>)
-      : undefined;
-  } catch {
-    return undefined;
-  }
 }

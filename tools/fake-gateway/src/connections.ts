@@ -177,7 +177,7 @@ export class ConnectionHub {
   #answerHello(recorded: RecordedFrame): void {
     const target = this.#open.get(recorded.connection);
     if (target === undefined) return;
-    const frame: unknown = JSON.parse(recorded.data);
+    const frame: unknown = recorded.frame;
     const problem = helloProblem(frame);
     if (problem !== null) {
       target.ws.send(JSON.stringify({ type: "error", message: `invalid hello: ${problem}` }));

@@ -1,9 +1,8 @@
 import type { OutgoingFrame } from "./frames.js";
+import { isObject, type JsonObject } from "./json.js";
 
 /** A control request the gateway cannot act on; answered with 400 and the message. */
 export class BadControlRequest extends Error {}
-
-export type JsonObject = Record<string, unknown>;
 
 export function parseObject(text: string): JsonObject {
   if (text.trim() === "") return {};
@@ -95,8 +94,4 @@ export function outgoingFrames(body: JsonObject, key: string): OutgoingFrame[] {
   const value = body[key];
   if (!Array.isArray(value)) throw new BadControlRequest(`"${key}" must be an array`);
   return value.map((item, index) => outgoingFrame(item, `"${key}"[${String(index)}]`));
-}
-
-function isObject(value: unknown): value is JsonObject {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }

@@ -13,8 +13,8 @@ import {
   parseObject,
   requiredBase64,
   requiredString,
-  type JsonObject,
 } from "./control-input.js";
+import type { JsonObject } from "./json.js";
 import type { RouteReply, RouteRequest } from "./routes.js";
 
 /** Where the control API lives, so a test written in any language can script the gateway. */

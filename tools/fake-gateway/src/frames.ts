@@ -1,5 +1,6 @@
 import type { GatewayFrame } from "@quorvantel/shared";
 import type { RawData } from "ws";
+import { parseJsonObject } from "./json.js";
 
 /** A frame the gateway received, in arrival order across all connections. */
 export interface RecordedFrame {
@@ -28,18 +29,8 @@ export function recordFrame(connection: number, raw: RawData, binary: boolean): 
 }
 
 export function parseFrame(text: string): GatewayFrame | null {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  const isFrame =
-    typeof value === "object" &&
-    value !== null &&
-    !Array.isArray(value) &&
-    typeof (value as { type?: unknown }).type === "string";
-  return isFrame ? (value as GatewayFrame) : null;
+  const value = parseJsonObject(text);
+  return typeof value?.type === "string" ? { ...value, type: value.type } : null;
 }
 
 export function frameText(frame: OutgoingFrame): string {

@@ -1,6 +1,5 @@
 /** What the gateway checks in a desktop runtime's hello frame. */
-
-type JsonObject = Record<string, unknown>;
+import { isObject, type JsonObject } from "./json.js";
 
 const REQUIRED_STRINGS = ["token", "deviceId", "platform", "clientVersion", "timestamp"] as const;
 const OPTIONAL_STRINGS = ["sessionToken", "osVersion", "shell", "workspaceRoot"] as const;
@@ -46,10 +45,6 @@ export function readHello(frame: JsonObject): Hello {
     ...(typeof frame.lastSeq === "number" && { lastSeq: frame.lastSeq }),
     ...(typeof frame.resuming === "boolean" && { resuming: frame.resuming }),
   };
-}
-
-export function isObject(value: unknown): value is JsonObject {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function isSequenceNumber(value: unknown): boolean {

@@ -1,5 +1,6 @@
 import { randomUUID } from "node:crypto";
-import { isObject, type Hello } from "./hello.js";
+import type { Hello } from "./hello.js";
+import { isObject } from "./json.js";
 
 /** The message types a client counts for resuming; the gateway numbers them per session. */
 export const REPLAYABLE_TYPES: readonly string[] = [
