@@ -1,6 +1,7 @@
 // Pure rules of the session store: cleaning what was read from "prefs.json", the conversation
 // title, the record upkeep after a change of messages, and the merge of gateway conversations.
 import type { ChatAttachment } from "../lib/chat-attachments";
+import { isObject } from "../lib/json";
 import type {
   ChatMessage,
   ConversationRecord,
@@ -13,12 +14,6 @@ export const MAX_CONVERSATIONS = 50;
 export const MAX_DELETED_CONVERSATION_IDS = 200;
 export const UNTITLED_CHAT = "Untitled chat";
 const TITLE_LIMIT = 42;
-
-type Loose = Record<string, unknown>;
-
-function isObject(value: unknown): value is Loose {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function isFiniteNumber(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);

@@ -12,6 +12,7 @@
 //
 // Saves of one file never overlap: while one is in flight, further saves collapse into a
 // single follow-up save that carries the contents current when it starts (latest wins).
+import { isObject } from "../json";
 import { invoke } from "./core";
 
 export class StoreFile {
@@ -68,13 +69,9 @@ export class StoreFile {
 
 const handles = new Map<string, Promise<StoreFile>>();
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 async function loadStore(path: string): Promise<StoreFile> {
   const contents = await invoke("plugin:store|load", { path });
-  if (contents !== null && !isRecord(contents)) {
+  if (contents !== null && !isObject(contents)) {
     throw new Error(`store file ${path} is not a JSON object`);
   }
   return new StoreFile(path, contents ?? {});
