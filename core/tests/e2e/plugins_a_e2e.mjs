@@ -3,13 +3,9 @@
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readdirSync, readFileSync, readlinkSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { parseArgs } from "node:util";
 
-import { newSession, startDriver } from "./webdriver.mjs";
+import { check, inPage, options, runScenario, screenshotScreen, sleep, waitFor, withApp } from "./scenario.mjs";
 
-const { values: options } = parseArgs({
-  options: { app: { type: "string" }, out: { type: "string" } },
-});
 const APP = "app://localhost/";
 const SCRATCH = process.env.QV_E2E_SCRATCH;
 const STORE_DIR = join(SCRATCH, "config", "com.quorvantel.desktop");
@@ -17,28 +13,9 @@ const LOG_DIR = join(SCRATCH, "data", "com.quorvantel.desktop", "logs");
 const OPENED = join(SCRATCH, "bin", "opened.txt");
 const NOTIFIED = join(SCRATCH, "notified.jsonl");
 const LINE = /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]]+\]\[(TRACE|DEBUG|INFO|WARN|ERROR)\] /;
-let failures = 0;
-
-function check(name, ok, detail) {
-  console.log(`${ok ? "ok" : "not ok"} - ${name}${ok ? "" : `: ${JSON.stringify(detail)}`}`);
-  if (!ok) failures++;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const inPage = (session, expression, ...args) =>
-  session.execute(`return (async (...args) => ${expression})(...arguments);`, args);
 const call = (session, cmd, args = {}) =>
   inPage(session, "window.__e2e.call(args[0], args[1])", cmd, args);
 const readLines = (file) => (existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : []);
-
-async function waitFor(probe, ms = 5000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await probe();
-    if (value || Date.now() > deadline) return value;
-    await sleep(50);
-  }
-}
 
 // The app is the driver's child; kill -9 needs its own process id.
 function appPid(driverPid) {
@@ -52,22 +29,6 @@ function appPid(driverPid) {
     }
   }
   return undefined;
-}
-
-async function withApp(body) {
-  const driver = await startDriver();
-  try {
-    const session = await newSession(driver.base, options.app);
-    await session.navigate(APP);
-    await body(session, driver);
-    await session.close().catch(() => {});
-  } finally {
-    driver.stop();
-  }
-}
-
-function screenshot(name) {
-  execFileSync("import", ["-window", "root", join(options.out, `${name}.png`)]);
 }
 
 function key(name) {
@@ -146,7 +107,7 @@ async function checkLogRotation(session) {
 // Native message dialogs answer the page's alert() and confirm() with the user's choice.
 async function checkDialogs(session) {
   await withDialog(session, `(setTimeout(() => { window.__confirmed = confirm("Delete the conversation \\u201cRelease notes\\u201d?"); }, 0), true)`);
-  screenshot("confirm-dialog");
+  screenshotScreen("confirm-dialog");
   key("Return");
   const accepted = await waitFor(() => inPage(session, "window.__confirmed"), 3000);
   check("confirm() answers true when the native dialog is accepted", accepted === true, accepted);
@@ -156,18 +117,18 @@ async function checkDialogs(session) {
   const value = await inPage(session, "window.__declined");
   check("confirm() answers false when the native dialog is dismissed", declined && value === false, value);
   await withDialog(session, `(window.__e2e.call("plugin:dialog|message", { message: "Sign out of Quorvantel?", title: "Sign out", kind: "warning", buttons: "yes_no" }).then((r) => { window.__asked = r; }), true)`);
-  screenshot("message-dialog");
+  screenshotScreen("message-dialog");
   key("Return");
   const asked = await waitFor(() => inPage(session, "window.__asked"), 3000);
   check("a yes/no message dialog answers true for Yes", asked?.value === true, asked);
   await withDialog(session, `(window.__e2e.call("plugin:dialog|open", { directory: true, title: "Open a workspace" }).then((r) => { window.__picked = r; }), true)`);
-  screenshot("folder-picker");
+  screenshotScreen("folder-picker");
   key("Escape");
   const picked = await waitFor(() => inPage(session, "window.__picked"), 3000);
   check("a cancelled folder picker answers null", picked?.outcome === "resolved" && picked.value === null, picked);
   const target = join(SCRATCH, "export.md");
   await withDialog(session, `(window.__e2e.call("plugin:dialog|save", { defaultPath: ${JSON.stringify(target)}, filters: [{ name: "Markdown", extensions: ["md"] }] }).then((r) => { window.__saved = r; }), true)`);
-  screenshot("save-picker");
+  screenshotScreen("save-picker");
   key("Return");
   const saved = await waitFor(() => inPage(session, "window.__saved"), 3000);
   check("an accepted save picker answers the chosen path", saved?.value === target, saved);
@@ -223,24 +184,22 @@ async function checkKilledDuringSave(rounds) {
 
 const fake = spawn("/usr/bin/python3", [new URL("./fake_notifications.py", import.meta.url).pathname, NOTIFIED], { stdio: ["ignore", "pipe", "inherit"] });
 await new Promise((resolve) => fake.stdout.once("data", resolve));
-try {
-  await withApp(async (session) => {
-    await checkStoreAndOpener(session);
-    await checkNotification(session);
-    await checkLogRotation(session);
-    await checkDialogs(session);
-  });
-  await withApp(checkRestart);
-  await checkKilledDuringSave(5);
-  await withApp(async () => {
-    const leftovers = readdirSync(STORE_DIR).filter((name) => name.endsWith(".tmp"));
-    check("a restart removes the temporary files of interrupted saves", leftovers.length === 0, leftovers);
-  });
-} catch (error) {
-  check("end-to-end run", false, String(error?.stack ?? error));
-} finally {
-  fake.kill();
-}
-console.log(`screenshots in ${options.out}`);
-console.log(failures === 0 ? "plugins e2e: all checks passed" : `plugins e2e: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+await runScenario("plugins", async () => {
+  try {
+    await withApp(async (session) => {
+      await checkStoreAndOpener(session);
+      await checkNotification(session);
+      await checkLogRotation(session);
+      await checkDialogs(session);
+    });
+    await withApp(checkRestart);
+    await checkKilledDuringSave(5);
+    await withApp(async () => {
+      const leftovers = readdirSync(STORE_DIR).filter((name) => name.endsWith(".tmp"));
+      check("a restart removes the temporary files of interrupted saves", leftovers.length === 0, leftovers);
+    });
+  } finally {
+    fake.kill();
+    console.log(`screenshots in ${options.out}`);
+  }
+});

@@ -3,23 +3,11 @@
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { parseArgs } from "node:util";
 
-import { newSession, startDriver } from "./webdriver.mjs";
+import { check, inPage, options, runScenario, screenshotScreen, sleep, waitFor, withApp } from "./scenario.mjs";
 
-const { values: options } = parseArgs({ options: { app: { type: "string" }, out: { type: "string" } } });
 const LAUNCH_URL = "quorvantel://oauth/first?y=2";
 const LATER_URL = "quorvantel://oauth/callback?x=1";
-let failures = 0;
-
-function check(name, ok, detail) {
-  console.log(`${ok ? "ok" : "not ok"} - ${name}${ok ? "" : `: ${JSON.stringify(detail)}`}`);
-  if (!ok) failures++;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const run = (session, expression) =>
-  session.execute(`return (async () => ${expression})();`);
 
 /** Launches the plain program once more; answers its exit status (null after 20 s). */
 function launchAgain(args) {
@@ -48,19 +36,9 @@ function focusedWindowTitle() {
 const mainWindows = () =>
   execFileSync("xdotool", ["search", "--name", "^Quorvantel$"], { encoding: "utf8" }).trim().split("\n").length;
 
-async function until(probe, ms = 5000) {
-  const end = Date.now() + ms;
-  let last = await probe();
-  while (!last && Date.now() < end) {
-    await sleep(100);
-    last = await probe();
-  }
-  return last;
-}
-
 // The legacy clean-up's path through the real plugin, with the real key derivation.
 async function checkVault(session) {
-  const vault = (command, args) => run(session, `window.__e2e.call('plugin:vault|${command}', ${JSON.stringify(args)})`);
+  const vault = (command, args) => inPage(session, `window.__e2e.call('plugin:vault|${command}', ${JSON.stringify(args)})`);
   const file = join(process.env.XDG_DATA_HOME, "com.quorvantel.desktop", "vault.e2e");
   const steps = [
     await vault("initialize", { snapshotPath: "vault.e2e", password: "seed" }),
@@ -84,55 +62,47 @@ async function checkVault(session) {
 
 async function checkHandOver(session) {
   const mainHandle = await session.handle();
-  const current = await run(session, "window.__e2e.call('plugin:deep-link|get_current')");
+  const current = await inPage(session, "window.__e2e.call('plugin:deep-link|get_current')");
   check("get_current answers the URLs the app was launched with", JSON.stringify(current.value) === JSON.stringify([LAUNCH_URL]), current);
-  await run(session, "(window.__urls = [], window.__QV_NATIVE__.listen('deep-link://new-url', (e) => window.__urls.push(e.payload)), true)");
+  await inPage(session, "(window.__urls = [], window.__QV_NATIVE__.listen('deep-link://new-url', (e) => window.__urls.push(e.payload)), true)");
 
   // A second window takes the focus; the hand-over must bring "main" back.
   const { handle } = await session.newWindow();
   await session.switchTo(handle);
   await session.navigate("app://localhost/mobile-preview");
   for (const command of ["plugin:deep-link|get_current", "plugin:vault|initialize"]) {
-    const refused = await run(session, `window.__e2e.call('${command}', { snapshotPath: 'v', password: 'p' })`);
+    const refused = await inPage(session, `window.__e2e.call('${command}', { snapshotPath: 'v', password: 'p' })`);
     check(`${command} is refused in window mobile-preview`, refused.error === `Command ${command} is not allowed in window "mobile-preview"`, refused);
   }
-  const mainFocused = async () => (await run(session, "window.__e2e.call('plugin:window|is_focused', { label: 'main' })")).value;
-  check("main loses the focus to the second window", (await until(async () => (await mainFocused()) === false)) === true, focusedWindowTitle());
+  const mainFocused = async () => (await inPage(session, "window.__e2e.call('plugin:window|is_focused', { label: 'main' })")).value;
+  check("main loses the focus to the second window", (await waitFor(async () => (await mainFocused()) === false)) === true, focusedWindowTitle());
 
   const status = await launchAgain([LATER_URL]);
   check("a second launch with a deep link exits 0", status === 0, status);
-  check("main is focused again after the hand-over", (await until(mainFocused)) === true, focusedWindowTitle());
+  check("main is focused again after the hand-over", (await waitFor(mainFocused)) === true, focusedWindowTitle());
   check("the X focus is on window main", focusedWindowTitle() === "Quorvantel", focusedWindowTitle());
   check("the second launch opened no window", mainWindows() === 1, mainWindows());
-  execFileSync("import", ["-window", "root", join(options.out, "after-hand-over.png")]);
+  screenshotScreen("after-hand-over");
 
   const plain = await launchAgain(["--unknown-option", "/some/file"]);
   check("a second launch with other arguments exits 0 too", plain === 0, plain);
 
   await session.switchTo(mainHandle);
-  await until(() => run(session, "window.__urls.length > 0"));
+  await waitFor(() => inPage(session, "window.__urls.length > 0"));
   await sleep(500);  // room for anything the launch without a link might wrongly deliver
-  const urls = await run(session, "window.__urls");
+  const urls = await inPage(session, "window.__urls");
   check("a later deep link reaches the page as an event; a launch without one sends nothing",
     JSON.stringify(urls) === JSON.stringify([[LATER_URL]]), urls);
-  const after = await run(session, "window.__e2e.call('plugin:deep-link|get_current')");
+  const after = await inPage(session, "window.__e2e.call('plugin:deep-link|get_current')");
   check("get_current still answers the launch URLs", JSON.stringify(after.value) === JSON.stringify([LAUNCH_URL]), after);
 }
 
-const driver = await startDriver();
-try {
-  const session = await newSession(driver.base, options.app, ["--automation", "--automation-single-instance", LAUNCH_URL]);
-  try {
-    await session.navigate("app://localhost/");
-    await checkHandOver(session);
-    await checkVault(session);
-  } finally {
-    await session.close().catch(() => {});
-  }
-} catch (error) {
-  check("end-to-end run", false, String(error));
-} finally {
-  driver.stop();
-}
-console.log(failures === 0 ? "plugins-b e2e: all checks passed" : `plugins-b e2e: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+await runScenario("plugins-b", () =>
+  withApp(
+    async (session) => {
+      await checkHandOver(session);
+      await checkVault(session);
+    },
+    { args: ["--automation", "--automation-single-instance", LAUNCH_URL] },
+  ),
+);

@@ -1,21 +1,12 @@
 // The shell's end-to-end checks. Run through run-e2e.sh (Xvfb, a private session bus).
-import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { parseArgs } from "node:util";
 
-import { newSession, startDriver } from "./webdriver.mjs";
+import { check, inPage, options, runScenario, screenshotScreen, withApp } from "./scenario.mjs";
 
-const { values: options } = parseArgs({ options: { app: { type: "string" }, out: { type: "string" } } });
 const APP = "app://localhost";
 const SCREEN = { width: 1920, height: 1080 };
-let failures = 0;
-
-function check(name, ok, detail) {
-  console.log(`${ok ? "ok" : "not ok"} - ${name}${ok && !process.env.QV_E2E_VERBOSE ? "" : `: ${JSON.stringify(detail)}`}`);
-  if (!ok) failures++;
-}
 
 // A page of another origin, framed by ours: it tries the message handler the way an attacker
 // would (it cannot know the launch token) and reports back to its parent.
@@ -47,9 +38,6 @@ function startFrameServer() {
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
-
-const inPage = (session, expression, ...args) =>
-  session.execute(`return (async (...args) => ${expression})(...arguments);`, args);
 
 async function saveScreenshot(session, name) {
   // Two animation frames: the page has painted what it rendered.
@@ -121,23 +109,15 @@ async function checkMobilePreviewWindow(session, mainHandle) {
 }
 
 const frameServer = await startFrameServer();
-const driver = await startDriver();
-try {
-  const session = await newSession(driver.base, options.app);
+await runScenario("shell", async () => {
   try {
-    await session.navigate(`${APP}/`);
-    await checkMainWindow(session, `http://127.0.0.1:${frameServer.address().port}/frame.html`);
-    await checkMobilePreviewWindow(session, await session.handle());
-    execFileSync("import", ["-window", "root", join(options.out, "screen.png")]);
-    console.log(`screenshots in ${options.out}`);
+    await withApp(async (session) => {
+      await checkMainWindow(session, `http://127.0.0.1:${frameServer.address().port}/frame.html`);
+      await checkMobilePreviewWindow(session, await session.handle());
+      screenshotScreen("screen");
+      console.log(`screenshots in ${options.out}`);
+    });
   } finally {
-    await session.close().catch(() => {});
+    frameServer.close();
   }
-} catch (error) {
-  check("end-to-end run", false, String(error));
-} finally {
-  driver.stop();
-  frameServer.close();
-}
-console.log(failures === 0 ? "shell e2e: all checks passed" : `shell e2e: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

@@ -13,7 +13,7 @@ export function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Starts WebKitWebDriver in its own process group: ending the group also ends the app. */
 export async function startDriver() {
