@@ -2,16 +2,18 @@
 
 let override: QvNativeBridge | undefined;
 
+function currentBridge(): QvNativeBridge | undefined {
+  return override ?? (typeof window !== "undefined" ? window.__QV_NATIVE__ : undefined);
+}
+
 /** True when the page runs inside the desktop shell (or a test double is installed). */
 export function isNative(): boolean {
-  return (
-    override !== undefined || (typeof window !== "undefined" && window.__QV_NATIVE__ !== undefined)
-  );
+  return currentBridge() !== undefined;
 }
 
 /** The bridge to native code; throws when the page runs outside the desktop shell. */
 export function nativeBridge(): QvNativeBridge {
-  const bridge = override ?? (typeof window !== "undefined" ? window.__QV_NATIVE__ : undefined);
+  const bridge = currentBridge();
   if (bridge === undefined) {
     throw new Error("The native bridge is not available: the page runs outside the desktop app.");
   }
