@@ -55,21 +55,23 @@ export function save(options: SaveDialogOptions = {}): Promise<string | null> {
   return invoke<string | null>("plugin:dialog|save", { ...options });
 }
 
+type MessageButtons = "ok" | "ok_cancel" | "yes_no";
+
+function showMessage(text: string, options: MessageOptions, buttons: MessageButtons) {
+  return invoke<boolean>("plugin:dialog|message", { message: text, ...options, buttons });
+}
+
 /** Shows a message with an OK button; resolves once it is closed. */
 export async function message(text: string, options: MessageOptions = {}): Promise<void> {
-  await invoke<boolean>("plugin:dialog|message", { message: text, ...options, buttons: "ok" });
+  await showMessage(text, options, "ok");
 }
 
 /** Asks a yes/no question; true for Yes. */
 export function ask(text: string, options: MessageOptions = {}): Promise<boolean> {
-  return invoke<boolean>("plugin:dialog|message", { message: text, ...options, buttons: "yes_no" });
+  return showMessage(text, options, "yes_no");
 }
 
 /** Asks for confirmation with OK and Cancel; true for OK. */
 export function confirm(text: string, options: MessageOptions = {}): Promise<boolean> {
-  return invoke<boolean>("plugin:dialog|message", {
-    message: text,
-    ...options,
-    buttons: "ok_cancel",
-  });
+  return showMessage(text, options, "ok_cancel");
 }
