@@ -37,13 +37,18 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
   },
   {
-    // Only the native bridge talks to the web view's message handlers.
+    // Only lib/native talks to the web view's message handlers and the bridge injected for them.
     files: ["frontend/src/**/*.{ts,tsx}"],
     ignores: ["frontend/src/lib/native/**"],
     rules: {
       "no-restricted-properties": [
         "error",
         { object: "window", property: "webkit", message: "Use the typed functions of lib/native." },
+        {
+          object: "window",
+          property: "__QV_NATIVE__",
+          message: "Use the typed functions of lib/native.",
+        },
       ],
     },
   },
