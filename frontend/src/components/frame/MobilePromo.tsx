@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { openExternal } from "../../lib/system";
 import { useUIStore } from "../../stores/ui-store";
 import { Icon } from "../icons";
+import { LabelledButton } from "../LabelledButton";
 import { Modal } from "./Modal";
 
 export const MOBILE_PROMO_SEEN_KEY = "ui.mobilePromoSeen";
@@ -40,13 +41,10 @@ function openStoreListing(url: string): void {
 export function MobilePromoBadge() {
   const openMobilePromo = useUIStore((state) => state.openMobilePromo);
   useUIStore((state) => state.mobilePromoOpen);
-  const label = "Get Quorvantel Mobile App";
   return (
-    <button
-      type="button"
+    <LabelledButton
+      label="Get Quorvantel Mobile App"
       className="qv-icon-button qv-icon-button--28"
-      title={label}
-      aria-label={label}
       onClick={openMobilePromo}
     >
       <Icon name="phone" />
@@ -55,7 +53,7 @@ export function MobilePromoBadge() {
           ?
         </span>
       )}
-    </button>
+    </LabelledButton>
   );
 }
 
