@@ -1,7 +1,8 @@
 // The frame's UI state: the shown view, the sidebar (its flag survives restarts) and the open
 // overlays.
 import { create } from "zustand";
-import { openPrefs } from "../lib/prefs-file";
+import { saveKeyInBackground } from "../lib/native/store";
+import { openPrefs, PREFS_FILE } from "../lib/prefs-file";
 
 export type MainView = "chat" | "operations" | "library" | "todos" | "settings" | "editor";
 
@@ -31,16 +32,6 @@ async function readSidebarCollapsed(): Promise<boolean> {
   }
 }
 
-function persistSidebarCollapsed(collapsed: boolean): void {
-  // A failed write only means the next start shows the old state.
-  const write = async () => {
-    const prefs = await openPrefs();
-    prefs.set(SIDEBAR_COLLAPSED_KEY, collapsed);
-    await prefs.save();
-  };
-  write().catch(() => undefined);
-}
-
 export const useUIStore = create<UIState>()((set, get) => ({
   sidebarCollapsed: false,
   hydrated: false,
@@ -56,7 +47,8 @@ export const useUIStore = create<UIState>()((set, get) => ({
   toggleSidebar: () => get().setSidebarCollapsed(!get().sidebarCollapsed),
   setSidebarCollapsed: (sidebarCollapsed) => {
     set({ sidebarCollapsed });
-    persistSidebarCollapsed(sidebarCollapsed);
+    // A failed write only means the next start shows the old state.
+    saveKeyInBackground(PREFS_FILE, SIDEBAR_COLLAPSED_KEY, sidebarCollapsed);
   },
   setMainView: (mainView) => set({ mainView }),
   openCommandPalette: () => set({ commandPaletteOpen: true }),

@@ -91,6 +91,19 @@ export function openStore(path: string): Promise<StoreFile> {
   return handle;
 }
 
+/**
+ * Sets one key of a store file and saves it, in the background: a failed load or save leaves
+ * the file as it was, and the caller's in-memory state stays authoritative.
+ */
+export function saveKeyInBackground(path: string, key: string, value: unknown): void {
+  const write = async () => {
+    const file = await openStore(path);
+    file.set(key, value);
+    await file.save();
+  };
+  write().catch(() => undefined);
+}
+
 /** Forgets every loaded handle (tests only: each test starts with unread files). */
 export function forgetStoreHandlesForTests(): void {
   handles.clear();

@@ -1,7 +1,7 @@
 // What the update check knows: the last valid manifest of this page life, and per version
 // whether the user was told and whether the user skipped it ("updates.json").
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { openStore } from "../native/store";
+import { openStore, saveKeyInBackground } from "../native/store";
 import { compareVersions, type UpdateManifest } from "./manifest";
 
 export const UPDATES_FILE = "updates.json";
@@ -49,13 +49,7 @@ export function createUpdateStore({
   const changed = new Set<PersistedKey>();
   const write = (key: PersistedKey, value: string | null) => {
     changed.add(key);
-    if (!persist) return;
-    const save = async () => {
-      const file = await openStore(UPDATES_FILE);
-      file.set(key, value);
-      await file.save();
-    };
-    save().catch(() => undefined);
+    if (persist) saveKeyInBackground(UPDATES_FILE, key, value);
   };
 
   const store = createStore<UpdateState>()((set, get) => ({
