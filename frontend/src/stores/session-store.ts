@@ -82,11 +82,21 @@ const INITIAL: SessionData = {
   activeCascadeFlowId: null,
 };
 
-function noActiveConversation(): Pick<
+type ActiveConversation = Pick<
   SessionData,
   "conversationId" | "localNewConversationPending" | "messages"
-> {
+>;
+
+function noActiveConversation(): ActiveConversation {
   return { conversationId: null, localNewConversationPending: false, messages: [] };
+}
+
+function showConversation(record: ConversationRecord): ActiveConversation {
+  return {
+    conversationId: record.id,
+    localNewConversationPending: false,
+    messages: record.messages,
+  };
 }
 
 function sameWorkspace(a: WorkspaceInfo | null, b: WorkspaceInfo | null): boolean {
@@ -162,7 +172,7 @@ export const useSessionStore = create<SessionState>()((set, get) => {
     selectConversation: (id) => {
       const record = get().conversations.find((entry) => entry.id === id);
       if (record === undefined) return;
-      set({ conversationId: id, messages: record.messages, localNewConversationPending: false });
+      set(showConversation(record));
     },
 
     deleteConversation: async (id) => {
@@ -198,16 +208,7 @@ export const useSessionStore = create<SessionState>()((set, get) => {
       if (merged === null) return;
       const idle = state.conversationId === null && state.messages.length === 0;
       const initial = idle ? pickInitialConversation(merged, state.workspace) : undefined;
-      set({
-        conversations: merged,
-        ...(initial === undefined
-          ? {}
-          : {
-              conversationId: initial.id,
-              messages: initial.messages,
-              localNewConversationPending: false,
-            }),
-      });
+      set({ conversations: merged, ...(initial === undefined ? {} : showConversation(initial)) });
       persistSession({ conversations: merged });
     },
 
