@@ -1,7 +1,7 @@
 // The two resets that keep the page's runtime stores consistent with who is signed in and which
 // workspace is open. Each runtime store registers its own reset under its slot when its module
 // loads; the resets run the registered ones in the fixed order below.
-import { useAuthStore } from "../stores/auth-store";
+import { onUserIdChange } from "../stores/auth-store";
 
 /** Emptied on every change of the open workspace and on a gateway rejection, in this order. */
 export const WORKSPACE_SCOPED_SLOTS = [
@@ -61,10 +61,6 @@ export function resetAuthScopedDesktopState(): void {
 
 let runtimeBound = false;
 
-function userIdOf(user: { id?: unknown } | null): string | null {
-  return typeof user?.id === "string" ? user.id : null;
-}
-
 /**
  * Subscribes once per page to the auth store: whenever the signed-in user's id changes, the
  * auth-scoped state and the gateway resume state are dropped, so nothing of one user reaches
@@ -73,11 +69,7 @@ function userIdOf(user: { id?: unknown } | null): string | null {
 export function bindDesktopRuntimeToAuth(): void {
   if (runtimeBound) return;
   runtimeBound = true;
-  let current = userIdOf(useAuthStore.getState().user);
-  useAuthStore.subscribe((state) => {
-    const next = userIdOf(state.user);
-    if (next === current) return;
-    current = next;
+  onUserIdChange(() => {
     resetAuthScopedDesktopState();
     runSlots([GATEWAY_RESUME_SLOT]);
   });

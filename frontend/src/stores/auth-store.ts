@@ -38,6 +38,21 @@ export const useAuthStore = create<AuthState>()((set) => ({
   reset: () => set(INITIAL),
 }));
 
+function userIdOf(user: { id?: unknown } | null): string | null {
+  return typeof user?.id === "string" ? user.id : null;
+}
+
+/** Calls changed after every change of the signed-in user's id: a sign-in, a sign-out, a switch. */
+export function onUserIdChange(changed: () => void): void {
+  let current = userIdOf(useAuthStore.getState().user);
+  useAuthStore.subscribe((state) => {
+    const next = userIdOf(state.user);
+    if (next === current) return;
+    current = next;
+    changed();
+  });
+}
+
 /** The scope of per-user persisted keys: the user's id, or "__anon" without one. */
 export function currentUserScope(): string {
   const id = useAuthStore.getState().user?.id;

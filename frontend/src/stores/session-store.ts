@@ -10,7 +10,7 @@ import type {
   PermissionMode,
   WorkspaceInfo,
 } from "../types/session";
-import { useAuthStore } from "./auth-store";
+import { onUserIdChange } from "./auth-store";
 import { loadSession } from "./session-load";
 import { persistSession, writeSession } from "./session-persistence";
 import {
@@ -234,11 +234,7 @@ let sessionBound = false;
 export function bindSessionStoreToAuth(): void {
   if (sessionBound) return;
   sessionBound = true;
-  let current = useAuthStore.getState().user?.id ?? null;
-  useAuthStore.subscribe((state) => {
-    const next = state.user?.id ?? null;
-    if (next === current) return;
-    current = next;
+  onUserIdChange(() => {
     useSessionStore.getState().reset();
     void useSessionStore.getState().hydrate();
   });
