@@ -5,7 +5,7 @@ import { WebSocketServer } from "ws";
 import { ConnectionHub, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
 import type { OutgoingFrame, RecordedFrame } from "./frames.js";
-import { serveRequests } from "./http-io.js";
+import { requestUrl, serveRequests } from "./http-io.js";
 import { RouteTable, type RouteHandler, type RouteReply } from "./routes.js";
 import type { ScriptRule } from "./script.js";
 
@@ -73,7 +73,7 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
   const sockets = new WebSocketServer({ noServer: true });
 
   server.on("upgrade", (req, socket, head) => {
-    if (new URL(req.url ?? "/", "http://fake-gateway").pathname !== WS_PATH) {
+    if (requestUrl(req).pathname !== WS_PATH) {
       socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
       return;
     }

@@ -2,8 +2,13 @@ import type { IncomingMessage, RequestListener, ServerResponse } from "node:http
 import { setTimeout as sleep } from "node:timers/promises";
 import type { RouteReply, RouteRequest } from "./routes.js";
 
+/** The request target as a URL (only its path and query mean anything). */
+export function requestUrl(req: IncomingMessage): URL {
+  return new URL(req.url ?? "/", "http://fake-gateway");
+}
+
 async function readRequest(req: IncomingMessage): Promise<RouteRequest> {
-  const url = new URL(req.url ?? "/", "http://fake-gateway");
+  const url = requestUrl(req);
   const chunks: Buffer[] = [];
   for await (const chunk of req) chunks.push(chunk as Buffer);
   return {
