@@ -3,16 +3,15 @@
 // tree protected, so the walk visits all 200,000 entries and answers none: the worst case.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/temp_dir.h"
 #include "support/json_decoder.h"
 #include "tools/tool_dispatcher.h"
 
@@ -27,13 +26,8 @@ constexpr int kFilesPerFolder = 1000;
 class GeneratedTree {
  public:
   explicit GeneratedTree(const std::string& top) {
-    std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    m_root = pattern;
     for (int folder = 0; folder < kFolders; ++folder) {
-      const fs::path dir = m_root / top / fmt::format("d{:03}", folder);
+      const fs::path dir = m_root.path() / top / fmt::format("d{:03}", folder);
       fs::create_directories(dir);
       for (int file = 0; file < kFilesPerFolder; ++file) {
         const auto name = dir / fmt::format("f{:04}.txt", file);
@@ -41,17 +35,11 @@ class GeneratedTree {
       }
     }
   }
-  ~GeneratedTree() {
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
-  GeneratedTree(const GeneratedTree&) = delete;
-  GeneratedTree& operator=(const GeneratedTree&) = delete;
 
-  std::string root() const { return m_root.string(); }
+  std::string root() const { return m_root.path().string(); }
 
  private:
-  fs::path m_root;
+  qv::testing::TempDir m_root;
 };
 
 void list_tree(benchmark::State& state, const std::string& top) {

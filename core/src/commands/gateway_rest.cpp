@@ -88,12 +88,9 @@ Result<nlohmann::json> read_envelope_any(const Reply& reply) {
 }
 
 Result<Ok> read_envelope_ok(const Reply& reply) {
-  auto envelope = json::decode_text<ApiEnvelope<json::Value>>(reply.text);
+  auto envelope = detail::read_success_envelope<json::Value>(reply);
   if (!envelope)
-    return Err{shape_error(reply.status)};
-  if (!detail::is_success_status(reply.status) || !envelope.value().success) {
-    return Err{detail::envelope_failure(reply.status, envelope.value().error)};
-  }
+    return Err{std::move(envelope).error()};
   return Ok{};
 }
 

@@ -102,22 +102,31 @@ namespace detail {
 bool is_success_status(long status);
 /// The failure text of an envelope that is not a 2xx success: its message, else "HTTP n".
 std::string envelope_failure(long status, const std::optional<ApiErrorBody>& error);
+
+/// The envelope of a 2xx reply with success true; else the shape text when the reply is no such
+/// envelope (also for data that does not fit Data), the gateway's message or "HTTP n".
+template <class Data>
+Result<ApiEnvelope<Data>> read_success_envelope(const Reply& reply) {
+  auto envelope = json::decode_text<ApiEnvelope<Data>>(reply.text);
+  if (!envelope)
+    return Err{shape_error(reply.status)};
+  if (!is_success_status(reply.status) || !envelope.value().success) {
+    return Err{envelope_failure(reply.status, envelope.value().error)};
+  }
+  return envelope;
+}
 }  // namespace detail
 
 /// The envelope of a reply whose data must be a Data: the data on a 2xx success, else the
 /// gateway's message, "HTTP n" or the shape text (also for data that does not fit Data).
 template <class Data>
 Result<Data> read_envelope_data(const Reply& reply) {
-  auto envelope = json::decode_text<ApiEnvelope<Data>>(reply.text);
+  auto envelope = detail::read_success_envelope<Data>(reply);
   if (!envelope)
+    return Err{std::move(envelope).error()};
+  if (!envelope.value().data)
     return Err{shape_error(reply.status)};
-  auto& value = envelope.value();
-  if (!detail::is_success_status(reply.status) || !value.success) {
-    return Err{detail::envelope_failure(reply.status, value.error)};
-  }
-  if (!value.data)
-    return Err{shape_error(reply.status)};
-  return std::move(*value.data);
+  return std::move(*envelope.value().data);
 }
 
 /// read_envelope_data for any data value, as a plain JSON value.

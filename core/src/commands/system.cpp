@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/record_args.h"
 #include "platform/locale.h"
 #include "platform/target.h"
 #include "support/logging.h"
@@ -25,24 +26,30 @@ Answer service_outcome(std::optional<std::string> failure, std::string_view even
   return Err{std::move(*failure)};
 }
 
+struct SystemNotifyArgs {
+  std::string title;
+  std::string body;
+  /// Accepted for the page's sake and not used.
+  std::optional<std::string> tag;
+
+  static constexpr std::string_view json_name = "SystemNotifyArgs";
+  static constexpr auto json_fields() {
+    return std::make_tuple(json::field("title", &SystemNotifyArgs::title),
+                           json::field("body", &SystemNotifyArgs::body),
+                           json::field("tag", &SystemNotifyArgs::tag));
+  }
+};
+
 awaitable<Answer> system_notify(std::shared_ptr<platform::Notifier> notifier,
                                 CommandRequest request) {
-  auto title = request.args.required<std::string>("title");
-  if (!title) {
-    co_return Err{std::move(title).error()};
-  }
-  auto body = request.args.required<std::string>("body");
-  if (!body) {
-    co_return Err{std::move(body).error()};
-  }
-  // Accepted for the page's sake and not used.
-  if (auto tag = request.args.optional<std::string>("tag"); !tag) {
-    co_return Err{std::move(tag).error()};
+  auto args = read_record_args<SystemNotifyArgs>(request.args);
+  if (!args) {
+    co_return Err{std::move(args).error()};
   }
   // A named job, never a temporary inside the co_await: g++ 12 copies such a temporary
   // bitwise, which corrupts the strings it captured.
-  auto show = [notifier, notification = platform::DesktopNotification{std::move(title).value(),
-                                                                      std::move(body).value()}] {
+  auto show = [notifier, notification = platform::DesktopNotification{
+                             std::move(args.value().title), std::move(args.value().body)}] {
     return notifier->show(notification);
   };
   auto failure = co_await request.runtime.run_blocking(std::move(show));

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/record_args.h"
 #include "support/json_decoder.h"
 #include "support/tool_result.h"
 #include "tools/tool_dispatcher.h"
@@ -12,35 +13,35 @@ namespace {
 
 using boost::asio::awaitable;
 
+struct ExecToolArgs {
+  /// Required of the page, not used here.
+  std::string request_id;
+  std::string workspace;
+  std::string name;
+  json::Value args;
+
+  static constexpr std::string_view json_name = "ExecToolArgs";
+  static constexpr auto json_fields() {
+    return std::make_tuple(json::field("requestId", &ExecToolArgs::request_id),
+                           json::field("workspace", &ExecToolArgs::workspace),
+                           json::field("name", &ExecToolArgs::name),
+                           json::field("args", &ExecToolArgs::args));
+  }
+};
+
 // A tool run is blocking work for its whole length, so it goes to the blocking pool; the call
 // is answered when the run has ended. Once the arguments are read, failures travel inside the
 // envelope and the call always resolves.
 awaitable<Answer> exec_tool(CommandRequest request) {
-  auto request_id = request.args.required<std::string>("requestId");
-  if (!request_id) {
-    co_return Err{std::move(request_id).error()};
-  }
-  auto workspace = request.args.required<std::string>("workspace");
-  if (!workspace) {
-    co_return Err{std::move(workspace).error()};
-  }
-  auto name = request.args.required<std::string>("name");
-  if (!name) {
-    co_return Err{std::move(name).error()};
-  }
-  auto args = request.args.required<json::Value>("args");
-  if (!args) {
-    co_return Err{std::move(args).error()};
+  auto decoded = read_record_args<ExecToolArgs>(request.args);
+  if (!decoded) {
+    co_return Err{std::move(decoded).error()};
   }
   // The run borrows the arguments from this frame, which outlives the awaited run; a lambda
   // owning strings is destroyed twice by g++ 12's coroutine lowering inside co_spawn.
-  const std::string& workspace_text = workspace.value();
-  const std::string& tool_name = name.value();
-  const json::Value& tool_args = args.value();
-  ToolExecResult result =
-      co_await request.runtime.run_blocking([&workspace_text, &tool_name, &tool_args] {
-        return tools::execute_tool(workspace_text, tool_name, tool_args);
-      });
+  const ExecToolArgs& call = decoded.value();
+  ToolExecResult result = co_await request.runtime.run_blocking(
+      [&call] { return tools::execute_tool(call.workspace, call.name, call.args); });
   co_return Answer(to_json(result));
 }
 

@@ -14,10 +14,6 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 // Equal paths, or two names of one file (a link or a hard link): copying or moving a file onto
 // itself must never truncate or lose it.
 bool same_file(const CopySource& source, const ConfinedPath& destination) {
@@ -43,30 +39,30 @@ Result<Transfer, std::string> prepare_transfer(std::string_view workspace, const
                                                bool is_move) {
   auto source_text = required_arg_error(args.source_path, "sourcePath");
   if (!source_text) {
-    return fail(std::move(source_text.error()));
+    return err(std::move(source_text.error()));
   }
   auto destination_text = required_arg_error(args.destination_path, "destinationPath");
   if (!destination_text) {
-    return fail(std::move(destination_text.error()));
+    return err(std::move(destination_text.error()));
   }
   auto source = resolve_copy_source(workspace, source_text.value());
   if (!source) {
-    return fail(std::move(source.error()));
+    return err(std::move(source.error()));
   }
   if (auto reason = desktop_denied_reason(source.value().file.path.native()); reason && is_move) {
-    return fail(fmt::format("move denied on desktop: {}", *reason));
+    return err(fmt::format("move denied on desktop: {}", *reason));
   }
   auto destination = resolve_destination_path(workspace, destination_text.value());
   if (!destination) {
-    return fail(std::move(destination.error()));
+    return err(std::move(destination.error()));
   }
   if (same_file(source.value(), destination.value())) {
-    return fail("source and destination are the same file");
+    return err("source and destination are the same file");
   }
   auto checked =
       check_copy_destination(destination.value(), args.overwrite, args.create_directories);
   if (!checked) {
-    return fail(std::move(checked.error()));
+    return err(std::move(checked.error()));
   }
   return Transfer{std::move(source_text.value()), std::move(destination_text.value()),
                   std::move(source.value()), std::move(destination.value())};
@@ -112,12 +108,12 @@ SysResult<Ok> remove_entry(const ConfinedPath& entry) {
 Result<Ok, std::string> move_across_devices(const Transfer& transfer,
                                             const std::error_code& rename_error) {
   if (auto copied = copy_content(transfer); !copied) {
-    return fail(fmt::format("move failed: {}; copy fallback failed: {}",
-                            os_error_text(rename_error), os_error_text(copied.error())));
+    return err(fmt::format("move failed: {}; copy fallback failed: {}", os_error_text(rename_error),
+                           os_error_text(copied.error())));
   }
   if (auto removed = remove_entry(transfer.source.file); !removed) {
     (void)remove_entry(transfer.destination);
-    return fail(os_failure("move failed after copy fallback", removed.error()));
+    return err(os_failure("move failed after copy fallback", removed.error()));
   }
   return Ok{};
 }
@@ -129,16 +125,16 @@ Result<CopySource, std::string> resolve_copy_source(std::string_view workspace,
   auto confined =
       confine_for(workspace, source, Existence::Existing, "file not found or not readable", "read");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   auto info = probe_regular_file(confined.value());
   if (!info) {
-    return fail(open_failure_text(info.error(), "source path is not a regular file"));
+    return err(open_failure_text(info.error(), "source path is not a regular file"));
   }
   const auto size = static_cast<std::uint64_t>(info.value().st_size);
   if (size > MAX_TOOL_FILE_BYTES) {
-    return fail(fmt::format("source file is too large ({} bytes); max is {} bytes", size,
-                            MAX_TOOL_FILE_BYTES));
+    return err(fmt::format("source file is too large ({} bytes); max is {} bytes", size,
+                           MAX_TOOL_FILE_BYTES));
   }
   return CopySource{std::move(confined.value()), info.value()};
 }
@@ -148,7 +144,7 @@ Result<ConfinedPath, std::string> resolve_destination_path(std::string_view work
   auto confined =
       confine_for(workspace, destination, Existence::MayBeNew, "invalid destination path", "write");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   return std::move(confined.value());
 }
@@ -156,24 +152,24 @@ Result<ConfinedPath, std::string> resolve_destination_path(std::string_view work
 Result<Ok, std::string> check_copy_destination(const ConfinedPath& destination, bool overwrite,
                                                bool create_directories) {
   if (auto reason = desktop_denied_reason(destination.path.native())) {
-    return fail(fmt::format("destination denied on desktop: {}", *reason));
+    return err(fmt::format("destination denied on desktop: {}", *reason));
   }
   const fs::path parent = destination.path.parent_path();
   std::error_code error;
   if (!parent.empty() && !fs::exists(parent, error)) {
     if (!create_directories) {
-      return fail("destination parent directory does not exist");
+      return err("destination parent directory does not exist");
     }
     if (auto made = destination.workspace.create_directories(parent); !made) {
-      return fail(os_failure("failed to create parent directories", made.error()));
+      return err(os_failure("failed to create parent directories", made.error()));
     }
   }
   if (auto existing = destination.workspace.stat(destination.path)) {
     if (S_ISDIR(existing.value().st_mode)) {
-      return fail("destination path is a directory");
+      return err("destination path is a directory");
     }
     if (!overwrite) {
-      return fail("destination already exists and overwrite is false");
+      return err("destination already exists and overwrite is false");
     }
   }
   return Ok{};
@@ -182,12 +178,12 @@ Result<Ok, std::string> check_copy_destination(const ConfinedPath& destination, 
 ToolOutcome copy_file(std::string_view workspace, const CopyFileArgs& args) {
   auto transfer = prepare_transfer(workspace, args, false);
   if (!transfer) {
-    return fail(std::move(transfer.error()));
+    return err(std::move(transfer.error()));
   }
   const Transfer& prepared = transfer.value();
   auto copied = copy_content(prepared);
   if (!copied) {
-    return fail(os_failure("copy failed", copied.error()));
+    return err(os_failure("copy failed", copied.error()));
   }
   return nlohmann::json{
       {"destinationPath",
@@ -199,17 +195,17 @@ ToolOutcome copy_file(std::string_view workspace, const CopyFileArgs& args) {
 ToolOutcome move_file(std::string_view workspace, const MoveFileArgs& args) {
   auto transfer = prepare_transfer(workspace, args, true);
   if (!transfer) {
-    return fail(std::move(transfer.error()));
+    return err(std::move(transfer.error()));
   }
   const Transfer& prepared = transfer.value();
   if (auto renamed = rename_entry(prepared.source.file, prepared.destination); !renamed) {
     // Only a move between file systems can succeed by copying; any other rename failure would
     // fail the same way for the copy's final rename or the source's removal.
     if (renamed.error().value() != EXDEV) {
-      return fail(os_failure("move failed", renamed.error()));
+      return err(os_failure("move failed", renamed.error()));
     }
     if (auto moved = move_across_devices(prepared, renamed.error()); !moved) {
-      return fail(std::move(moved.error()));
+      return err(std::move(moved.error()));
     }
   }
   return nlohmann::json{{"destinationPath", display_path(workspace, prepared.destination.path,

@@ -14,10 +14,6 @@ constexpr mode_t new_folder_mode = 0777;
 constexpr std::string_view protected_directory =
     "delete denied on desktop: protected workspace directory";
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 SysResult<Ok> make_directory(const ConfinedPath& target, bool recursive) {
   if (recursive) {
     return target.workspace.create_directories(target.path);
@@ -45,18 +41,18 @@ ToolOutcome create_directory(std::string_view workspace, const CreateDirectoryAr
   auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
                               "invalid path for create_directory", "directory creation");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& target = confined.value();
   if (auto existing = target.workspace.stat(target.path)) {
     if (!S_ISDIR(existing.value().st_mode)) {
-      return fail("target path is a file");
+      return err("target path is a file");
     }
     return nlohmann::json{
         {"alreadyExists", true}, {"created", false}, {"operation", "noop"}, {"path", args.path}};
   }
   if (auto made = make_directory(target, args.recursive); !made) {
-    return fail(os_failure("create_directory failed", made.error()));
+    return err(os_failure("create_directory failed", made.error()));
   }
   return nlohmann::json{{"alreadyExists", false},
                         {"created", true},
@@ -68,21 +64,21 @@ ToolOutcome delete_directory(std::string_view workspace, const DeleteDirectoryAr
   auto confined = confine_for(workspace, args.path, Existence::Existing, "directory not found",
                               "directory deletion");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& folder = confined.value();
   // A link to the workspace folder itself resolves to the root, which is never deleted.
   if (is_protected_directory(folder.path) || folder.path == folder.workspace.root()) {
-    return fail(std::string(protected_directory));
+    return err(std::string(protected_directory));
   }
   auto parent = folder.workspace.parent_of(folder.path);
   struct stat info {};
   if (!parent || ::fstatat(parent.value().dir.get(), parent.value().name.c_str(), &info,
                            AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(os_failure("metadata error", parent ? last_error() : parent.error()));
+    return err(os_failure("metadata error", parent ? last_error() : parent.error()));
   }
   if (!S_ISDIR(info.st_mode)) {
-    return fail("path is not a directory");
+    return err("path is not a directory");
   }
   const int parent_fd = parent.value().dir.get();
   const std::string& name = parent.value().name;
@@ -91,7 +87,7 @@ ToolOutcome delete_directory(std::string_view workspace, const DeleteDirectoryAr
                      ? SysResult<Ok>(Ok{})
                      : SysResult<Ok>(Err{last_error()});
   if (!removed) {
-    return fail(os_failure("delete_directory failed", removed.error()));
+    return err(os_failure("delete_directory failed", removed.error()));
   }
   return nlohmann::json{{"deleted", true},
                         {"path", display_path(workspace, folder.path, args.path)}};

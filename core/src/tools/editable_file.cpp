@@ -6,13 +6,6 @@
 #include "tools/atomic_write.h"
 
 namespace qv::tools {
-namespace {
-
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
-}  // namespace
 
 Result<EditableFile, std::string> open_editable_file(std::string_view workspace,
                                                      std::string_view requested,
@@ -20,11 +13,11 @@ Result<EditableFile, std::string> open_editable_file(std::string_view workspace,
   auto confined = confine_for(workspace, requested, Existence::Existing,
                               "file not found or not readable", operation);
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   auto opened = open_regular_file(confined.value());
   if (!opened) {
-    return fail(open_failure_text(opened.error(), "path is not a regular file"));
+    return err(open_failure_text(opened.error(), "path is not a regular file"));
   }
   return EditableFile{std::move(confined.value()), std::move(opened.value())};
 }
@@ -32,10 +25,10 @@ Result<EditableFile, std::string> open_editable_file(std::string_view workspace,
 Result<std::string, std::string> read_utf8_text(int fd, std::size_t limit) {
   auto bytes = read_limited(fd, limit);
   if (!bytes) {
-    return fail(os_failure("read failed", bytes.error()));
+    return err(os_failure("read failed", bytes.error()));
   }
   if (bytes.value().size() <= limit && !is_valid_utf8(bytes.value())) {
-    return fail("read failed: stream did not contain valid UTF-8");
+    return err("read failed: stream did not contain valid UTF-8");
   }
   return std::move(bytes.value());
 }
@@ -44,21 +37,21 @@ Result<EditableText, std::string> read_editable_text(std::string_view workspace,
                                                      std::string_view requested) {
   auto editable = open_editable_file(workspace, requested, "write");
   if (!editable) {
-    return fail(std::move(editable.error()));
+    return err(std::move(editable.error()));
   }
   auto text = read_utf8_text(editable.value().opened.fd.get(), UNLIMITED_READ);
   if (!text) {
-    return fail(std::move(text.error()));
+    return err(std::move(text.error()));
   }
   return EditableText{std::move(editable.value().file), std::move(text.value())};
 }
 
 Result<Ok, std::string> write_edited_text(const ConfinedPath& file, std::string_view text) {
   if (text.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("resulting file", text.size()));
+    return err(too_large_text("resulting file", text.size()));
   }
   if (auto written = atomic_write(file.workspace, file.path, text); !written) {
-    return fail(os_failure("write failed", written.error()));
+    return err(os_failure("write failed", written.error()));
   }
   return Ok{};
 }

@@ -14,10 +14,6 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 // RFC 3339 in UTC with no, 3, 6 or 9 fractional digits, as few as the time needs.
 nlohmann::json rfc3339(const statx_timestamp& time) {
   const std::time_t seconds = time.tv_sec;
@@ -58,7 +54,7 @@ Result<struct statx, std::string> statx_of(const ConfinedPath& file) {
   struct statx info {};
   if (!fd ||
       ::statx(fd.value().get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-    return fail(os_failure("metadata error", fd ? last_error() : fd.error()));
+    return err(os_failure("metadata error", fd ? last_error() : fd.error()));
   }
   return info;
 }
@@ -69,23 +65,23 @@ ToolOutcome delete_file(std::string_view workspace, const DeleteFileArgs& args) 
   auto confined = confine_for(workspace, args.path, Existence::Existing,
                               "file not found or not readable", "delete");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
   if (auto reason = desktop_denied_reason(file.path.native())) {
-    return fail(fmt::format("delete denied on desktop: {}", *reason));
+    return err(fmt::format("delete denied on desktop: {}", *reason));
   }
   auto parent = file.workspace.parent_of(file.path);
   struct stat info {};
   if (!parent || ::fstatat(parent.value().dir.get(), parent.value().name.c_str(), &info,
                            AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(os_failure("metadata error", parent ? last_error() : parent.error()));
+    return err(os_failure("metadata error", parent ? last_error() : parent.error()));
   }
   if (S_ISDIR(info.st_mode)) {
-    return fail("path is a directory; use a dedicated directory tool");
+    return err("path is a directory; use a dedicated directory tool");
   }
   if (::unlinkat(parent.value().dir.get(), parent.value().name.c_str(), 0) != 0) {
-    return fail(os_failure("delete failed", last_error()));
+    return err(os_failure("delete failed", last_error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)}};
 }
@@ -94,7 +90,7 @@ ToolOutcome file_exists(std::string_view workspace, const FileExistsArgs& args) 
   auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
                               "invalid path for file_exists", "existence checks");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
   nlohmann::json type = nullptr;
@@ -111,17 +107,17 @@ ToolOutcome get_file_info(std::string_view workspace, const GetFileInfoArgs& arg
   auto confined = confine_for(workspace, args.path, Existence::Existing,
                               "file or directory not found", "metadata access");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
   auto info = statx_of(file);
   if (!info) {
-    return fail(std::move(info.error()));
+    return err(std::move(info.error()));
   }
   const struct statx& meta = info.value();
   const bool is_file = S_ISREG(meta.stx_mode);
   if (!is_file && !S_ISDIR(meta.stx_mode)) {
-    return fail("path is not a regular file or directory");
+    return err("path is not a regular file or directory");
   }
   const std::string shown = display_path(workspace, file.path, args.path);
   const auto name = file.path.filename();

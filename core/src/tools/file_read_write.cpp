@@ -10,10 +10,6 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 std::string join_lines(const std::vector<std::string_view>& lines, std::size_t first,
                        std::size_t last) {
   std::string joined;
@@ -64,18 +60,18 @@ std::optional<std::size_t> insertion_index(std::size_t line_count, std::uint64_t
 ToolOutcome read_file(std::string_view workspace, const ReadFileArgs& args) {
   auto editable = open_editable_file(workspace, args.path, "read");
   if (!editable) {
-    return fail(std::move(editable.error()));
+    return err(std::move(editable.error()));
   }
   auto& [file, opened] = editable.value();
   if (static_cast<std::uint64_t>(opened.info.st_size) > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("file", static_cast<std::uint64_t>(opened.info.st_size)));
+    return err(too_large_text("file", static_cast<std::uint64_t>(opened.info.st_size)));
   }
   auto text = read_utf8_text(opened.fd.get(), MAX_TOOL_FILE_BYTES);
   if (!text) {
-    return fail(std::move(text.error()));
+    return err(std::move(text.error()));
   }
   if (text.value().size() > MAX_TOOL_FILE_BYTES) {  // it grew since its size was read
-    return fail(too_large_text("file", text.value().size()));
+    return err(too_large_text("file", text.value().size()));
   }
   const auto lines = split_lines(text.value());
   const bool windowed = args.start_line.has_value() || args.end_line.has_value();
@@ -94,30 +90,30 @@ ToolOutcome read_file(std::string_view workspace, const ReadFileArgs& args) {
 
 ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) {
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("content", args.content.size()));
+    return err(too_large_text("content", args.content.size()));
   }
   auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
                               "invalid path for create_file", "write");
   if (!confined) {
-    return fail(std::move(confined.error()));
+    return err(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
   if (auto existing = file.workspace.stat(file.path)) {
     if (!args.overwrite) {
-      return fail("file already exists and overwrite is false");
+      return err("file already exists and overwrite is false");
     }
     if (S_ISDIR(existing.value().st_mode)) {
-      return fail("target path is a directory");
+      return err("target path is a directory");
     }
   }
   std::error_code error;
   if (args.create_directories && !fs::exists(file.path.parent_path(), error)) {
     if (auto made = file.workspace.create_directories(file.path.parent_path()); !made) {
-      return fail(os_failure("failed to create parent directories", made.error()));
+      return err(os_failure("failed to create parent directories", made.error()));
     }
   }
   if (auto written = atomic_write(file.workspace, file.path, args.content); !written) {
-    return fail(os_failure("write failed", written.error()));
+    return err(os_failure("write failed", written.error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
                         {"size", args.content.size()}};
@@ -125,11 +121,11 @@ ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) 
 
 ToolOutcome update_file(std::string_view workspace, const UpdateFileArgs& args) {
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
-    return fail(too_large_text("content", args.content.size()));
+    return err(too_large_text("content", args.content.size()));
   }
   auto editable = open_editable_file(workspace, args.path, "write");
   if (!editable) {
-    return fail(std::move(editable.error()));
+    return err(std::move(editable.error()));
   }
   auto& [file, opened] = editable.value();
   if (args.backup.value_or(true)) {
@@ -137,11 +133,11 @@ ToolOutcome update_file(std::string_view workspace, const UpdateFileArgs& args) 
     backup += ".qvbak";
     auto copied = atomic_copy(file.workspace, opened.fd.get(), backup, opened.info.st_mode);
     if (!copied) {
-      return fail(os_failure("backup failed", copied.error()));
+      return err(os_failure("backup failed", copied.error()));
     }
   }
   if (auto written = atomic_write(file.workspace, file.path, args.content); !written) {
-    return fail(os_failure("write failed", written.error()));
+    return err(os_failure("write failed", written.error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
                         {"size", args.content.size()}};
@@ -149,17 +145,17 @@ ToolOutcome update_file(std::string_view workspace, const UpdateFileArgs& args) 
 
 ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& args) {
   if (args.line == 0) {
-    return fail("line must be >= 1");
+    return err("line must be >= 1");
   }
   auto edited = read_editable_text(workspace, args.path);
   if (!edited) {
-    return fail(std::move(edited.error()));
+    return err(std::move(edited.error()));
   }
   const auto& [file, text] = edited.value();
   const auto lines = split_lines(text);
   const auto index = insertion_index(lines.size(), args.line, args.position);
   if (!index) {
-    return fail("line is beyond end of file");
+    return err("line is beyond end of file");
   }
   std::vector<std::string_view> result(lines.begin(), lines.begin() + *index);
   const auto added = insertion_lines(args.content);
@@ -170,7 +166,7 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
     written_text += '\n';
   }
   if (auto written = write_edited_text(file, written_text); !written) {
-    return fail(std::move(written.error()));
+    return err(std::move(written.error()));
   }
   return nlohmann::json{{"line", *index + 1},
                         {"path", display_path(workspace, file.path, args.path)}};

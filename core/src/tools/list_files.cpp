@@ -17,10 +17,6 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -168,17 +164,17 @@ ToolOutcome list_files(std::string_view workspace, const ListFilesArgs& args) {
     if (!folder.error()) {
       return not_found_answer(requested);
     }
-    return fail(std::move(*folder.error()));
+    return err(std::move(*folder.error()));
   }
   const ConfinedPath& listed = folder.value();
   auto info = listed.workspace.stat(listed.path);
   if (!info || !S_ISDIR(info.value().st_mode)) {
-    return fail("target is not a directory");
+    return err("target is not a directory");
   }
   const auto shown = relative_display_path(fs::path(workspace), listed.path);
   auto dir = open_listed_folder(listed);
   if (!dir && !args.recursive) {
-    return fail("read_dir failed: " + os_error_text(dir.error()));
+    return err("read_dir failed: " + os_error_text(dir.error()));
   }
   Listing listing(listed.path.native(), shown, args.recursive);
   if (dir) {

@@ -5,10 +5,6 @@
 namespace qv::tools {
 namespace {
 
-Err<std::string> fail(std::string text) {
-  return Err{std::move(text)};
-}
-
 struct Replaced {
   std::string text;
   std::uint64_t count = 0;
@@ -37,20 +33,20 @@ Replaced replace_occurrences(std::string_view text, std::string_view old_text,
 
 ToolOutcome search_replace(std::string_view workspace, const SearchReplaceArgs& args) {
   if (args.old_string.empty()) {
-    return fail("old_string must not be empty");
+    return err("old_string must not be empty");
   }
   auto edited = read_editable_text(workspace, args.path);
   if (!edited) {
-    return fail(std::move(edited.error()));
+    return err(std::move(edited.error()));
   }
   const auto& [file, text] = edited.value();
   if (text.find(args.old_string) == std::string::npos) {
-    return fail("old_string not found in file");
+    return err("old_string not found in file");
   }
   const Replaced replaced =
       replace_occurrences(text, args.old_string, args.new_string, args.replace_all);
   if (auto written = write_edited_text(file, replaced.text); !written) {
-    return fail(std::move(written.error()));
+    return err(std::move(written.error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
                         {"replacements", replaced.count}};

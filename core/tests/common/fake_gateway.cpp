@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <poll.h>
 #include <spawn.h>
@@ -75,23 +76,24 @@ void TestCertificates::issue(const std::string& name, const std::string& alt_nam
 }
 
 FakeGateway::FakeGateway(std::optional<Tls> tls) {
-  std::vector<std::string> args = {"node",
-                                   std::string(QV_REPO_ROOT) + "/tools/fake-gateway/dist/cli.js"};
+  const std::string cli = std::string(QV_REPO_ROOT) + "/tools/fake-gateway/dist/cli.js";
+  if (!std::filesystem::exists(cli)) {
+    throw std::runtime_error("the fake gateway is not built (npm run build:gateway)");
+  }
+  std::vector<std::string> args = {"node", cli};
   if (tls) {
     args.insert(args.end(), {"--tls-cert", tls->cert.string(), "--tls-key", tls->key.string()});
     m_ca = tls->ca;
   }
   int input[2];
   int output[2];
-  if (::pipe(input) != 0 || ::pipe(output) != 0) {
+  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-  posix_spawn_file_actions_addclose(&actions, output[0]);
   std::vector<char*> argv;
   for (auto& arg : args) {
     argv.push_back(arg.data());

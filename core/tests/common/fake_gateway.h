@@ -33,7 +33,8 @@ class TestCertificates {
 };
 
 /// The fake gateway (tools/fake-gateway, built) running as a child process, scripted through
-/// its control API. Stopped with the object; it also stops when this process dies.
+/// its control API. Stopped with the object; it also stops when this process dies. Throws when
+/// it cannot be started (not built, no node, no announcement).
 class FakeGateway {
  public:
   struct Tls {
@@ -48,6 +49,8 @@ class FakeGateway {
   FakeGateway(const FakeGateway&) = delete;
   FakeGateway& operator=(const FakeGateway&) = delete;
 
+  /// "http://127.0.0.1:PORT" (https with Tls).
+  const std::string& http_url() const { return m_http_url; }
   const std::string& ws_url() const { return m_ws_url; }
   int port() const { return m_port; }
 

@@ -1,6 +1,7 @@
 #include "common/temp_dir.h"
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <stdlib.h>
@@ -25,6 +26,11 @@ std::filesystem::path TempDir::write(const std::string& relative, const std::str
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
   return file;
+}
+
+std::string file_contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace qv::testing

@@ -23,4 +23,7 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
+/// The file's whole bytes; empty when it cannot be read.
+std::string file_contents(const std::filesystem::path& file);
+
 }  // namespace qv::testing

@@ -1,12 +1,16 @@
 // The commands against the fake gateway's demo account: the shapes both sides agree on.
 
+#include "common/fake_gateway.h"
+
+#include <exception>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "commands/ai_preferences.h"
 #include "commands/api_keys.h"
 #include "commands/conversations.h"
 #include "commands/models.h"
-#include "common/fake_gateway_process.h"
 #include "gateway_rest/rest_fixture.h"
 
 namespace qv::gateway {
@@ -17,10 +21,11 @@ constexpr const char* kDemoToken = "demo-access-token";
 class FakeGatewayTest : public testing::RestFixture {
  protected:
   void SetUp() override {
-    std::string why;
-    m_gateway = qv::testing::FakeGatewayProcess::start(&why);
-    if (!m_gateway)
-      GTEST_SKIP() << why;
+    try {
+      m_gateway.emplace();
+    } catch (const std::exception& failure) {
+      GTEST_SKIP() << failure.what();
+    }
   }
 
   const std::string& url() const { return m_gateway->http_url(); }
@@ -32,7 +37,7 @@ class FakeGatewayTest : public testing::RestFixture {
   }
 
  private:
-  std::unique_ptr<qv::testing::FakeGatewayProcess> m_gateway;
+  std::optional<qv::testing::FakeGateway> m_gateway;
 };
 
 TEST_F(FakeGatewayTest, EveryCommandReadsTheDemoAccount) {

@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -69,8 +68,7 @@ class OpenerPluginTest : public ::testing::Test {
     for (int i = 0; i < 100; ++i) {
       g_main_context_iteration(nullptr, FALSE);
     }
-    std::ifstream in(calls);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return qv::testing::file_contents(calls);
   }
 
   qv::testing::TempDir m_dir;

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@ namespace qv::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using qv::testing::file_contents;
 
 // A quick stand-in for the Argon2id key: the tests are about the vault, not the derivation.
 Result<GuardedBytes> quick_hash(std::string_view password) {
@@ -36,11 +36,6 @@ GuardedBytes secret(std::string_view text) {
   const GuardedBytes::Writer out(bytes);
   std::copy(text.begin(), text.end(), out.bytes().begin());
   return bytes;
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<std::string> record_keys(const VaultContents& contents, const std::string& client) {
@@ -70,7 +65,7 @@ class VaultTest : public ::testing::Test {
   }
 
   Result<VaultContents> reopen(const std::string& name, std::string_view password) {
-    return open_vault(read(m_dir.path() / "data" / name), quick_hash(password).value());
+    return open_vault(file_contents(m_dir.path() / "data" / name), quick_hash(password).value());
   }
 
   testing::TempDir m_dir;
@@ -109,9 +104,9 @@ TEST_F(VaultTest, AMissingFileIsAnEmptyVaultWrittenOwnerOnlyOnSave) {
             "client \"c\" already exists in vault \"new.vault\"");
   ASSERT_TRUE(call("save", {{"snapshotPath", "new.vault"}}));
   const auto path = m_dir.path() / "data" / "new.vault";
-  const auto first = read(path);
+  const auto first = file_contents(path);
   ASSERT_TRUE(call("save", {{"snapshotPath", "new.vault"}}));
-  EXPECT_NE(read(path), first) << "every save seals with a fresh nonce";
+  EXPECT_NE(file_contents(path), first) << "every save seals with a fresh nonce";
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), {}), 1)
@@ -125,7 +120,7 @@ TEST_F(VaultTest, AMissingFileIsAnEmptyVaultWrittenOwnerOnlyOnSave) {
 // overwritten, since a refused initialize leaves nothing to save.
 TEST_F(VaultTest, AnUnreadableVaultIsRefusedAndLeftAsItWas) {
   write_vault("v", "right");
-  auto bytes = read(m_dir.path() / "data" / "v");
+  auto bytes = file_contents(m_dir.path() / "data" / "v");
   auto flipped = bytes;
   flipped[flipped.size() / 2] ^= 0x01;
   m_dir.write("data/tampered", flipped);
@@ -151,8 +146,9 @@ TEST_F(VaultTest, AnUnreadableVaultIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(call("save", {{"snapshotPath", c.name}}).error(),
               "vault \"" + c.name + "\" is not open: initialize it first");
   }
-  EXPECT_EQ(read(m_dir.path() / "data" / "v"), bytes);
-  EXPECT_EQ(read(m_dir.path() / "data" / "other-format"), "legacy snapshot of another program");
+  EXPECT_EQ(file_contents(m_dir.path() / "data" / "v"), bytes);
+  EXPECT_EQ(file_contents(m_dir.path() / "data" / "other-format"),
+            "legacy snapshot of another program");
 }
 
 TEST_F(VaultTest, RefusesPathsBadArgumentsAndAFailedKeyDerivation) {

@@ -9,6 +9,7 @@ namespace qv::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using qv::testing::file_contents;
 using testing::ToolTest;
 
 class FileManageTest : public ToolTest {};
@@ -116,10 +117,10 @@ TEST_F(FileManageTest, MoveFile) {
                                          "overwrite": true})");
   EXPECT_EQ(moved,
             nlohmann::json({{"destinationPath", "b.txt"}, {"size", 1}, {"sourcePath", "a.txt"}}));
-  EXPECT_EQ(read(path("b.txt")), "a");
+  EXPECT_EQ(file_contents(path("b.txt")), "a");
   EXPECT_FALSE(fs::exists(path("a.txt")));
   ok("move_file", R"({"sourcePath": "b.txt", "destinationPath": "deep/er/c.txt"})");
-  EXPECT_EQ(read(path("deep/er/c.txt")), "a");
+  EXPECT_EQ(file_contents(path("deep/er/c.txt")), "a");
 }
 
 TEST_F(FileManageTest, MoveOntoAHardLinkOfItselfIsRefused) {
@@ -128,7 +129,7 @@ TEST_F(FileManageTest, MoveOntoAHardLinkOfItselfIsRefused) {
   EXPECT_EQ(error("move_file", R"({"sourcePath": "a.txt", "destinationPath": "same.txt",
                                   "overwrite": true})"),
             "source and destination are the same file");
-  EXPECT_EQ(read(path("a.txt")), "a");
+  EXPECT_EQ(file_contents(path("a.txt")), "a");
 }
 
 // A tmpfs mounted inside the workspace: rename fails with EXDEV and the move copies instead.
@@ -160,10 +161,10 @@ TEST_F(CrossDeviceTest, MoveFallsBackToCopy) {
   EXPECT_EQ(moved["destinationPath"], "mnt/old.txt");
   EXPECT_EQ(moved["size"], 6);
   EXPECT_FALSE(fs::exists(path("a.txt")));
-  EXPECT_EQ(read(path("mnt/old.txt")), "across");
+  EXPECT_EQ(file_contents(path("mnt/old.txt")), "across");
   EXPECT_EQ(static_cast<int>(fs::status(path("mnt/old.txt")).permissions()), 0640);
   ok("move_file", R"({"sourcePath": "mnt/old.txt", "destinationPath": "back.txt"})");
-  EXPECT_EQ(read(path("back.txt")), "across");
+  EXPECT_EQ(file_contents(path("back.txt")), "across");
   // No temporary is left beside the destination.
   EXPECT_TRUE(fs::is_empty(path("mnt")));
 }
@@ -187,12 +188,12 @@ TEST_F(FileManageTest, CopyFile) {
                             "createDirectories": false})",
        "destination parent directory does not exist"},
   });
-  EXPECT_EQ(read(path("a.txt")), "abc");
+  EXPECT_EQ(file_contents(path("a.txt")), "abc");
   EXPECT_EQ(ok("copy_file", R"({"source": "a.txt", "destination": "b.txt", "overwrite": true})"),
             nlohmann::json({{"destinationPath", "b.txt"}, {"size", 3}, {"sourcePath", "a.txt"}}));
-  EXPECT_EQ(read(path("b.txt")), "abc");
+  EXPECT_EQ(file_contents(path("b.txt")), "abc");
   ok("copy_file", R"({"sourcePath": "a.txt", "destinationPath": "sub/c.txt"})");
-  EXPECT_EQ(read(path("sub/c.txt")), "abc");
+  EXPECT_EQ(file_contents(path("sub/c.txt")), "abc");
 }
 
 TEST_F(FileManageTest, CreateDirectory) {
@@ -247,7 +248,7 @@ TEST_F(FileManageTest, DeleteDirectory) {
   ok("delete_directory", R"({"path": "full", "recursive": true})");
   EXPECT_FALSE(fs::exists(path("full")));
   // The walk removed the link, never what it pointed to.
-  EXPECT_EQ(read(outside / "keep.txt"), "keep");
+  EXPECT_EQ(file_contents(outside / "keep.txt"), "keep");
 }
 
 }  // namespace

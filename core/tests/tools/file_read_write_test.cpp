@@ -12,6 +12,7 @@ namespace qv::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using qv::testing::file_contents;
 using testing::ToolTest;
 
 class ReadWriteTest : public ToolTest {};
@@ -97,7 +98,7 @@ TEST_F(ReadWriteTest, CreateFile) {
             "invalid path for create_file");
   const auto made = ok("create_file", R"({"path": "a/b/c.txt", "content": "héllo"})");
   EXPECT_EQ(made, nlohmann::json({{"path", "a/b/c.txt"}, {"size", 6}}));
-  EXPECT_EQ(read(path("a/b/c.txt")), "héllo");
+  EXPECT_EQ(file_contents(path("a/b/c.txt")), "héllo");
   const std::string big(MAX_TOOL_FILE_BYTES + 1, 'x');
   EXPECT_EQ(error("create_file", nlohmann::json({{"path", "big"}, {"content", big}}).dump()),
             "content is too large (2097153 bytes); max is 2097152 bytes");
@@ -106,10 +107,10 @@ TEST_F(ReadWriteTest, CreateFile) {
 TEST_F(ReadWriteTest, UpdateFileKeepsBackup) {
   write("notes.txt", "before");
   ok("update_file", R"({"path": "notes.txt", "content": "after"})");
-  EXPECT_EQ(read(path("notes.txt")), "after");
-  EXPECT_EQ(read(path("notes.txt.qvbak")), "before");
+  EXPECT_EQ(file_contents(path("notes.txt")), "after");
+  EXPECT_EQ(file_contents(path("notes.txt.qvbak")), "before");
   ok("update_file", R"({"path": "notes.txt", "content": "third", "backup": false})");
-  EXPECT_EQ(read(path("notes.txt.qvbak")), "before");
+  EXPECT_EQ(file_contents(path("notes.txt.qvbak")), "before");
   EXPECT_EQ(error("update_file", R"({"path": "none.txt", "content": ""})"),
             "file not found or not readable");
 }
@@ -120,9 +121,9 @@ TEST_F(ReadWriteTest, BackupNeverFollowsAPlantedLink) {
   write("notes.txt", "before");
   fs::create_symlink(victim, path("notes.txt.qvbak"));
   ok("update_file", R"({"path": "notes.txt", "content": "after"})");
-  EXPECT_EQ(read(victim), "precious");
+  EXPECT_EQ(file_contents(victim), "precious");
   EXPECT_FALSE(fs::is_symlink(path("notes.txt.qvbak")));
-  EXPECT_EQ(read(path("notes.txt.qvbak")), "before");
+  EXPECT_EQ(file_contents(path("notes.txt.qvbak")), "before");
 }
 
 TEST_F(ReadWriteTest, AtomicWriteNeverFollowsAPlantedTemporary) {
@@ -132,8 +133,8 @@ TEST_F(ReadWriteTest, AtomicWriteNeverFollowsAPlantedTemporary) {
   // The name a per-process temporary would have had.
   fs::create_symlink(victim, path(fmt::format(".b.txt.tmp-{}", ::getpid())));
   ok("create_file", R"({"path": "b.txt", "content": "new"})");
-  EXPECT_EQ(read(victim), "precious");
-  EXPECT_EQ(read(path("b.txt")), "new");
+  EXPECT_EQ(file_contents(victim), "precious");
+  EXPECT_EQ(file_contents(path("b.txt")), "new");
 }
 
 TEST_F(ReadWriteTest, AtomicWriteKeepsPermissionBits) {
@@ -162,7 +163,7 @@ TEST_F(ReadWriteTest, ConcurrentWritersLeaveOneWholeFile) {
   std::thread two(writer, second);
   one.join();
   two.join();
-  const auto text = read(path("shared.txt"));
+  const auto text = file_contents(path("shared.txt"));
   EXPECT_TRUE(text == first || text == second);
   // No temporary is left behind.
   std::size_t entries = 0;
@@ -197,7 +198,7 @@ TEST_F(ReadWriteTest, InsertAtLine) {
         nlohmann::json(
             {{"path", "f.txt"}, {"line", c.line}, {"position", c.position}, {"content", c.content}})
             .dump());
-    EXPECT_EQ(read(path("f.txt")), c.after) << c.before << " " << c.line;
+    EXPECT_EQ(file_contents(path("f.txt")), c.after) << c.before << " " << c.line;
     EXPECT_EQ(result["line"], c.answered_line);
   }
   write("f.txt", "a\nb\nc\n");
@@ -217,7 +218,7 @@ TEST_F(ReadWriteTest, SearchReplace) {
   write("s.txt", "aaa x\r\nx x\r\n");
   EXPECT_EQ(ok("search_replace", R"({"path": "s.txt", "old_string": "x", "new_string": "xx"})"),
             nlohmann::json({{"path", "s.txt"}, {"replacements", 1}}));
-  EXPECT_EQ(read(path("s.txt")), "aaa xx\r\nx x\r\n");
+  EXPECT_EQ(file_contents(path("s.txt")), "aaa xx\r\nx x\r\n");
   EXPECT_EQ(ok("search_replace", R"({"path": "s.txt", "old_string": "x", "new_string": "xy",
                                      "replaceAll": true})")["replacements"],
             4);

@@ -8,6 +8,7 @@
 namespace qv::tools {
 namespace {
 
+using qv::testing::file_contents;
 using testing::ToolTest;
 
 class DispatcherTest : public ToolTest {};
@@ -57,9 +58,9 @@ TEST_F(DispatcherTest, DefaultsApplyOnlyToAbsentKeys) {
   write("a.txt", "old");
   // overwrite and createDirectories default to true; snake-case keys belong to no record.
   ok("create_file", R"({"path": "a.txt", "content": "new"})");
-  EXPECT_EQ(read(path("a.txt")), "new");
+  EXPECT_EQ(file_contents(path("a.txt")), "new");
   ok("create_file", R"({"path": "x/y/b.txt", "content": "b", "create_directories": false})");
-  EXPECT_EQ(read(path("x/y/b.txt")), "b");
+  EXPECT_EQ(file_contents(path("x/y/b.txt")), "b");
   EXPECT_EQ(error("create_file", R"({"path": "a.txt", "content": "n", "overwrite": false})"),
             "file already exists and overwrite is false");
   // read_file with a null start_line reads as if it were absent.

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -55,12 +53,6 @@ class ToolTest : public ::testing::Test {
   std::filesystem::path path(const std::string& relative) const { return m_workspace / relative; }
   std::filesystem::path write(const std::string& relative, const std::string& text = "") const {
     return m_workspace.write(relative, text);
-  }
-  static std::string read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
  private:

@@ -180,40 +180,40 @@ void WebWindow::flush() {
   if (batch.json.empty()) {
     return;
   }
+  m_flush_again = batch.more;
   if (!shows_app_page()) {
     // Channel and event payloads are for our own page only.
     log::debug(kLogTarget, "dropped page messages: the window shows a foreign page",
                {{"window", m_label}});
-    m_flush_again = batch.more;
     delivered();
     return;
   }
   m_delivering = true;
-  m_flush_again = batch.more;
   // Messages that arrive before the page's bridge exists (load start) have no listener yet.
   const std::string script =
       "window.__QV_NATIVE__ && window.__QV_NATIVE__.deliver(" + batch.json + ")";
   auto* weak = new std::weak_ptr<WebWindow>(weak_from_this());
-  webkit_web_view_evaluate_javascript(
-      m_view.get(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-      [](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::weak_ptr<WebWindow>> owner(
-            static_cast<std::weak_ptr<WebWindow>*>(data));
-        GError* error = nullptr;
-        if (JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-          g_object_unref(value);
-        }
-        if (error != nullptr) {
-          log::debug(kLogTarget, "page delivery failed", {{"error", error->message}});
-          g_error_free(error);
-        }
-        if (const auto window = owner->lock()) {
-          window->m_delivering = false;
-          window->delivered();
-        }
-      },
-      weak);
+  webkit_web_view_evaluate_javascript(m_view.get(), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      on_delivery_done, weak);
+}
+
+void WebWindow::on_delivery_done(GObject* view, GAsyncResult* result, gpointer weak_window) {
+  std::unique_ptr<std::weak_ptr<WebWindow>> owner(
+      static_cast<std::weak_ptr<WebWindow>*>(weak_window));
+  GError* error = nullptr;
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error != nullptr) {
+    log::debug(kLogTarget, "page delivery failed", {{"error", error->message}});
+    g_error_free(error);
+  }
+  if (const auto window = owner->lock()) {
+    window->m_delivering = false;
+    window->delivered();
+  }
 }
 
 void WebWindow::delivered() {

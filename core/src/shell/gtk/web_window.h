@@ -80,6 +80,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, gpointer self);
   static gboolean on_view_close(WebKitWebView* view, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
+  /// The end of one delivery script; weak_window is a heap std::weak_ptr<WebWindow> it frees.
+  static void on_delivery_done(GObject* view, GAsyncResult* result, gpointer weak_window);
 
   std::string m_label;
   const WindowServices& m_services;
