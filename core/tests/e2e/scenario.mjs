@@ -1,6 +1,7 @@
 // What every end-to-end scenario shares: its arguments, its checks and their verdict, and the
 // app under WebDriver. Run through run-e2e.sh (Xvfb, a private session bus).
 import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 
@@ -31,6 +32,13 @@ export async function waitFor(probe, ms = 5000) {
     if (value || Date.now() > deadline) return value;
     await sleep(50);
   }
+}
+
+/** Saves a picture of the page, as painted, into the output folder. */
+export async function saveScreenshot(session, name) {
+  // Two animation frames: the page has painted what it rendered.
+  await inPage(session, "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+  writeFileSync(join(options.out, `${name}.png`), Buffer.from(await session.screenshot(), "base64"));
 }
 
 /** Saves a picture of the whole X screen into the output folder. */

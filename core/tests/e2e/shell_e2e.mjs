@@ -1,9 +1,7 @@
 // The shell's end-to-end checks. Run through run-e2e.sh (Xvfb, a private session bus).
-import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { join } from "node:path";
 
-import { check, inPage, options, runScenario, screenshotScreen, withApp } from "./scenario.mjs";
+import { check, inPage, options, runScenario, saveScreenshot, screenshotScreen, withApp } from "./scenario.mjs";
 
 const APP = "app://localhost";
 const SCREEN = { width: 1920, height: 1080 };
@@ -37,12 +35,6 @@ function startFrameServer() {
     response.end(page);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-async function saveScreenshot(session, name) {
-  // Two animation frames: the page has painted what it rendered.
-  await inPage(session, "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
-  writeFileSync(join(options.out, `${name}.png`), Buffer.from(await session.screenshot(), "base64"));
 }
 
 async function checkMainWindow(session, frameUrl) {

@@ -65,8 +65,8 @@ export async function newSession(base, app, args = ["--automation"]) {
   const call = (method, path, body) => request(base, method, `${prefix}${path}`, body);
   const execute = (script, args = []) => call("POST", "/execute/sync", { script, args });
   return {
-    // Returns once the fixture page's module script has run: under load, the load event the
-    // driver waits for can come before window.__e2e is there.
+    // Returns once the page's module script has run (it sets window.__e2e): under load, the
+    // load event the driver waits for can come before that.
     async navigate(url) {
       await call("POST", "/url", { url });
       for (let attempt = 0; attempt < 200; attempt++) {
@@ -78,6 +78,21 @@ export async function newSession(base, app, args = ["--automation"]) {
     rect: () => call("GET", "/window/rect"),
     setRect: (rect) => call("POST", "/window/rect", rect),
     screenshot: () => call("GET", "/screenshot"),
+    // Presses keys as the user would: a chord is a list of key values, pressed in order and
+    // released in reverse ("\uE009" is Control).
+    pressKeys: (chord) =>
+      call("POST", "/actions", {
+        actions: [
+          {
+            type: "key",
+            id: "keyboard",
+            actions: [
+              ...chord.map((value) => ({ type: "keyDown", value })),
+              ...chord.toReversed().map((value) => ({ type: "keyUp", value })),
+            ],
+          },
+        ],
+      }),
     newWindow: () => call("POST", "/window/new", { type: "window" }),
     switchTo: (handle) => call("POST", "/window", { handle }),
     handle: () => call("GET", "/window"),
