@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs one end-to-end scenario: the real program (carrying the fixture page) in a WebKitGTK
+# Runs one end-to-end scenario: the real program (carrying a test page) in a WebKitGTK
 # window under Xvfb on a private session bus, driven through WebKitWebDriver.
-# Usage: run-e2e.sh <scenario .mjs> <path to quorvantel-desktop-e2e> <output folder>
+# Usage: run-e2e.sh <scenario .mjs> <path to the program (quorvantel-desktop-e2e)> <output folder>
 #
 # The scenario finds its scratch folder in QV_E2E_SCRATCH: the XDG folders (WebKit and Mesa
 # write caches there, the program its store, log and vault files) and bin/, first on PATH, with

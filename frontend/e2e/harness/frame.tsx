@@ -1,15 +1,10 @@
 // The page's real root under the bridge's test double, signed in as a test user: what the
 // browser tests drive. The test passes its set-up as window.__QV_HARNESS__ before the page loads.
 import { App } from "../../src/App";
-import { renderPage } from "../../src/app/page-root";
-import { setPlatformAttribute } from "../../src/app/platform";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
-import { useAuthStore } from "../../src/stores/auth-store";
 import type {} from "./setup";
-import "../../src/styles.css";
-// The shared components' styles, for the checks of their look.
-import "@quorvantel/shared-ui";
+import { renderSignedIn } from "./signed-in";
 
 function Thrower(): never {
   throw new Error("forced render error");
@@ -27,21 +22,7 @@ function start(): void {
     files: () => Object.fromEntries(store.files),
     calls: () => double.calls,
   };
-  useAuthStore.getState().setSession({
-    accessToken: "test-token",
-    user: {
-      id: "tester",
-      email: "t@example.com",
-      name: "Tester",
-      role: "user",
-      plan: "free",
-      planCode: "free",
-    },
-  });
-  setPlatformAttribute();
-  const container = document.getElementById("root");
-  if (container === null) throw new Error("the harness has no #root element");
-  renderPage(container, setup.failRender === true ? <Thrower /> : <App />);
+  renderSignedIn(setup.failRender === true ? <Thrower /> : <App />);
 }
 
 start();

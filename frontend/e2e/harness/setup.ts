@@ -12,5 +12,7 @@ declare global {
   interface Window {
     __QV_HARNESS__?: HarnessSetup;
     __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
+    /** Set once a page driven through WebDriver has run its script. */
+    __e2e?: object;
   }
 }
