@@ -38,8 +38,9 @@ async function collapseSidebar(session) {
     return state?.collapsed === true ? state : null;
   });
   check("Ctrl+B collapses the sidebar", after?.sidebarHidden === true, after ?? (await frameState(session)));
-  const prefs = await waitFor(() => readPrefs()?.[SIDEBAR_KEY] === true && readPrefs());
-  check(`prefs.json holds ${SIDEBAR_KEY}: true`, prefs?.[SIDEBAR_KEY] === true, prefs ?? readPrefs());
+  await waitFor(() => readPrefs()?.[SIDEBAR_KEY] === true);
+  const prefs = readPrefs();
+  check(`prefs.json holds ${SIDEBAR_KEY}: true`, prefs?.[SIDEBAR_KEY] === true, prefs);
 }
 
 async function checkRestored(session) {
