@@ -46,7 +46,8 @@ export const useUIStore = create<UIState>()((set, get) => ({
   },
   toggleSidebar: () => get().setSidebarCollapsed(!get().sidebarCollapsed),
   setSidebarCollapsed: (sidebarCollapsed) => {
-    set({ sidebarCollapsed });
+    // The user's choice stands: a read of the saved flag still under way must not undo it.
+    set({ sidebarCollapsed, hydrated: true });
     // A failed write only means the next start shows the old state.
     saveKeyInBackground(PREFS_FILE, SIDEBAR_COLLAPSED_KEY, sidebarCollapsed);
   },
