@@ -27,5 +27,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "packages/*/src/**/*.test.{ts,tsx}"],
     setupFiles: ["./src/test-setup.ts"],
+    // A loaded machine (parallel suites) can be slow to render: a ceiling, not a wait.
+    testTimeout: 30_000,
   },
 });
