@@ -1,23 +1,36 @@
 import babel, { defineRolldownBabelPreset } from "@rolldown/plugin-babel";
+import { getConfig } from "@lingui/conf";
 import { lingui } from "@lingui/vite-plugin";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import { buildDefines, readBuildSettings } from "./build-settings.ts";
 
+// Builds and tests run from the repository root as well: name the catalogue configuration
+// explicitly, for the macros too (they would look for it in the working folder).
+const linguiConfig = fileURLToPath(new URL("./lingui.config.ts", import.meta.url));
+
+const sharedSources = fileURLToPath(new URL("./packages/shared/src/index.ts", import.meta.url));
+
 // The Lingui macros run through Babel, only in files that import them; `lingui extract` uses the
 // same macro plugin, so the message ids of the page and of the catalogue always match.
 const linguiMacros = defineRolldownBabelPreset({
-  preset: { plugins: ["@lingui/babel-plugin-lingui-macro"] },
+  preset: {
+    plugins: [
+      [
+        "@lingui/babel-plugin-lingui-macro",
+        { linguiConfig: getConfig({ configPath: linguiConfig }) },
+      ],
+    ],
+  },
   rolldown: { filter: { code: /@lingui\/(core|react)\/macro/ } },
 });
-
-// Builds run from the repository root as well: name the catalogue configuration explicitly.
-const linguiConfig = fileURLToPath(new URL("./lingui.config.ts", import.meta.url));
 
 export default defineConfig({
   plugins: [react(), babel({ presets: [linguiMacros] }), lingui({ configPath: linguiConfig })],
   define: buildDefines(readBuildSettings(process.env)),
+  // The page and its tests use the protocol package's sources; Node runs its build.
+  resolve: { alias: { "@quorvantel/shared": sharedSources } },
   build: {
     target: "es2022",
     // Inlined data: URLs may be refused by the page's content security policy.

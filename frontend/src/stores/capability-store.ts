@@ -9,15 +9,22 @@ export interface FeatureProjection {
   client: Record<string, boolean>;
 }
 
+/** The account's plan tier as the handshake announces it. */
+export type PlanTier = "FREE" | "PRO" | "PRO_PLUS" | "ULTRA" | "TEAM" | "ENTERPRISE";
+
+export interface HelloAckHydration {
+  capabilities: readonly string[];
+  features?: Partial<FeatureProjection>;
+  planTier?: PlanTier | null;
+}
+
 interface CapabilityState {
   hydrated: boolean;
   capabilities: string[];
   features: FeatureProjection;
+  planTier: PlanTier | null;
   has: (name: string) => boolean;
-  hydrate(handshake: {
-    capabilities: readonly string[];
-    features?: Partial<FeatureProjection>;
-  }): void;
+  hydrate(handshake: HelloAckHydration): void;
   reset: () => void;
 }
 
@@ -29,8 +36,9 @@ export const useCapabilityStore = create<CapabilityState>()((set, get) => ({
   hydrated: false,
   capabilities: [],
   features: emptyFeatures(),
+  planTier: null,
   has: (name) => get().features.client[name] === true,
-  hydrate: ({ capabilities, features }) =>
+  hydrate: ({ capabilities, features, planTier }) =>
     set({
       hydrated: true,
       capabilities: [...capabilities],
@@ -39,8 +47,10 @@ export const useCapabilityStore = create<CapabilityState>()((set, get) => ({
         role: { ...features?.role },
         client: { ...features?.client },
       },
+      planTier: planTier ?? null,
     }),
-  reset: () => set({ hydrated: false, capabilities: [], features: emptyFeatures() }),
+  reset: () =>
+    set({ hydrated: false, capabilities: [], features: emptyFeatures(), planTier: null }),
 }));
 
 registerRuntimeReset("capability", () => useCapabilityStore.getState().reset());

@@ -1,21 +1,7 @@
 import { randomUUID } from "node:crypto";
+import { isReplayBufferedType, type HelloAck, type ReplayEnvelope } from "@quorvantel/shared";
 import type { Hello } from "./hello.js";
 import { isObject } from "./json.js";
-
-/** The message types a client counts for resuming; the gateway numbers them per session. */
-export const REPLAYABLE_TYPES: readonly string[] = [
-  "stream_start",
-  "stream_token",
-  "stream_complete",
-  "tool_execution_completed",
-];
-
-/** One numbered message, as a resumed session replays it. */
-export interface ReplayEnvelope {
-  replaySeq: number;
-  type: string;
-  data: unknown;
-}
 
 /** A gateway session: its resume token and the numbered messages sent in it. */
 export interface Session {
@@ -23,14 +9,6 @@ export interface Session {
   readonly token: string;
   lastSeq: number;
   readonly sent: ReplayEnvelope[];
-}
-
-export interface HelloAck {
-  type: "hello_ack";
-  sessionId: string;
-  sessionToken: string;
-  resumed: boolean;
-  missedMessages: ReplayEnvelope[];
 }
 
 /** Sessions by resume token; a hello with a known token resumes its session. */
@@ -76,7 +54,7 @@ export function numberFrame(
   frame: Record<string, unknown>,
 ): Record<string, unknown> {
   if (session === undefined || typeof frame.type !== "string") return frame;
-  if (!REPLAYABLE_TYPES.includes(frame.type)) return frame;
+  if (!isReplayBufferedType(frame.type)) return frame;
   const replaySeq = typeof frame.replaySeq === "number" ? frame.replaySeq : session.lastSeq + 1;
   session.lastSeq = Math.max(session.lastSeq, replaySeq);
   session.sent.push({ replaySeq, type: frame.type, data: isObject(frame.data) ? frame.data : {} });

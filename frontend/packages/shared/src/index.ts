@@ -1,1 +1,3 @@
 export type { GatewayFrame } from "./gateway-frame.js";
+export * from "./gateway-catalogue.js";
+export * from "./gateway-session.js";

@@ -1,0 +1,24 @@
+// The slot of the plan and cascade snapshot client of the current connection: installed by each
+// connect run, asked for snapshots after a hello_ack inside a running window, and handed the
+// snapshot replies.
+import { registerRuntimeReset } from "../app/runtime-reset";
+import type { GatewayRecord } from "./gateway-record";
+
+export interface SessionSnapshotClient {
+  requestHydration(workspaceId: string | null, conversationId: string | null): void;
+  onPlanSnapshotResponse(record: GatewayRecord, correlationId: string | null): void;
+  onCascadeSnapshotResponse(record: GatewayRecord, correlationId: string | null): void;
+  onSnapshotError(kind: "plan" | "cascade", correlationId: string | null, reason: string): void;
+}
+
+let current: SessionSnapshotClient | null = null;
+
+export function setSessionSnapshotClient(client: SessionSnapshotClient | null): void {
+  current = client;
+}
+
+export function getSessionSnapshotClient(): SessionSnapshotClient | null {
+  return current;
+}
+
+registerRuntimeReset("snapshotClient", () => setSessionSnapshotClient(null));
