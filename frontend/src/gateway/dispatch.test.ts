@@ -203,3 +203,68 @@ describe("session rejection", () => {
     expect(harness.native.calls.some((call) => call.cmd === "ws_disconnect")).toBe(disconnects);
   });
 });
+
+describe("failed deferred requests", () => {
+  const failing = (place: Parameters<typeof registerGatewayHandler>[0]) =>
+    registerGatewayHandler(place, () => Promise.reject(new Error("boom")));
+
+  it.each([
+    [
+      "file_list",
+      "fileList",
+      { requestId: "r1" },
+      { type: "file_list", requestId: "r1", data: { requestId: "r1", files: [], error: "boom" } },
+    ],
+    [
+      "fs:read_file",
+      "fileRead",
+      { path: "a.txt" },
+      {
+        type: "file_content",
+        requestId: "unknown",
+        data: { requestId: "unknown", path: "a.txt", content: "", error: "boom" },
+      },
+    ],
+    [
+      "git.status",
+      "gitStatus",
+      { requestId: "g" },
+      { type: "git.status.result", data: { requestId: "g", success: false, error: "boom" } },
+    ],
+  ] as const)("%s answers the gateway with the error", async (type, place, data, answer) => {
+    const undo = failing(place);
+    deliver({ type, data });
+    await vi.waitFor(() => expect(harness.sent()).toEqual([answer]));
+    undo();
+  });
+
+  it.each([
+    ["mcp.server.stop", "mcpRequest", "boom"],
+    ["execute_mobile_command", "mobileCommand", "boom"],
+    ["get_conversation_history", "conversationRequest", null],
+  ] as const)("%s leaves %j on the error line and sends nothing", async (type, place, error) => {
+    let settled = false;
+    const undo = registerGatewayHandler(place, () =>
+      Promise.reject(new Error("boom")).finally(() => (settled = true)),
+    );
+    deliver({ type, data: {} });
+    await vi.waitFor(() => expect(settled).toBe(true));
+    await vi.waitFor(() => expect(useConnectionStore.getState().lastError).toBe(error));
+    expect(harness.sent()).toEqual([]);
+    undo();
+  });
+
+  it("lets a feature answer its own failures", async () => {
+    const failures: string[] = [];
+    const undo = registerGatewayHandler(
+      "terminalOperation",
+      () => {
+        throw new Error("no shell");
+      },
+      { onFailure: (message, text) => failures.push(`${message.type}: ${text}`) },
+    );
+    deliver({ type: "terminal_operation_request", data: {} });
+    await vi.waitFor(() => expect(failures).toEqual(["terminal_operation_request: no shell"]));
+    undo();
+  });
+});
