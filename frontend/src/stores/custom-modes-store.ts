@@ -3,23 +3,7 @@
 import { create } from "zustand";
 import { registerRuntimeReset } from "../app/runtime-reset";
 
-export interface CustomMode {
-  id: string;
-  name: string;
-  icon: string;
-  description: string;
-  systemPrompt: string;
-  allowedTools: string[];
-  deniedTools: string[];
-  autoApprove: string[];
-  preferredModel?: string;
-  temperature?: number;
-  maxTokens?: number;
-  createdBy?: string;
-  isBuiltIn: boolean;
-  isPublic: boolean;
-}
-
+/** What a mode and a generated draft of one have in common. */
 export interface CustomModeDraft {
   name: string;
   icon: string;
@@ -28,10 +12,16 @@ export interface CustomModeDraft {
   allowedTools: string[];
   deniedTools: string[];
   autoApprove: string[];
-  isPublic: boolean;
   preferredModel?: string;
   temperature?: number;
   maxTokens?: number;
+  isPublic: boolean;
+}
+
+export interface CustomMode extends CustomModeDraft {
+  id: string;
+  createdBy?: string;
+  isBuiltIn: boolean;
 }
 
 export interface GenerationUsage {
