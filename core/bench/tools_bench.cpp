@@ -2,45 +2,18 @@
 // 1,000-entry cap; "AllProtected" puts every file under a folder whose name makes the whole
 // tree protected, so the walk visits all 200,000 entries and answers none: the worst case.
 
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <fmt/format.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include "common/temp_dir.h"
+#include "generated_tree.h"
 #include "support/json_decoder.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 1000;
-
-// A generated workspace, removed at exit.
-class GeneratedTree {
- public:
-  explicit GeneratedTree(const std::string& top) {
-    for (int folder = 0; folder < kFolders; ++folder) {
-      const fs::path dir = m_root.path() / top / fmt::format("d{:03}", folder);
-      fs::create_directories(dir);
-      for (int file = 0; file < kFilesPerFolder; ++file) {
-        const auto name = dir / fmt::format("f{:04}.txt", file);
-        ::close(::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-      }
-    }
-  }
-
-  std::string root() const { return m_root.path().string(); }
-
- private:
-  qv::testing::TempDir m_root;
-};
+using qv::bench::GeneratedTree;
 
 void list_tree(benchmark::State& state, const std::string& top) {
   static GeneratedTree listable("src");

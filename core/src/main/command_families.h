@@ -7,6 +7,7 @@
 #include "commands/gateway_rest_commands.h"
 #include "commands/shared_state.h"
 #include "commands/system.h"
+#include "commands/workspace.h"
 
 namespace qv::dispatch {
 
@@ -16,6 +17,8 @@ struct ProgramServices {
   commands::GatewayRestServices gateway_rest;
   /// The gateway client's slot; start-up registers the same object with the shell.
   std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
+  /// Start-up lends the shell's folder picker and reports its drop events here.
+  commands::WorkspaceServices workspace = {};
 };
 
 /// The real OS services.

@@ -15,6 +15,7 @@
 
 #include "commands/shared_state.h"
 #include "main/command_families.h"
+#include "main/dialog_folder_picker.h"
 #include "main/dispatcher.h"
 #include "main/shell_callbacks.h"
 #include "shell/channel.h"
@@ -142,8 +143,14 @@ int run_app(const Options& options) {
       shell::make_shell({.automation = options.automation,
                          .single_instance_under_automation = options.automation_single_instance,
                          .arguments = options.arguments});
-  const auto services = dispatch::make_program_services();
+  auto services = dispatch::make_program_services();
   register_shared_state(shell->states(), services.ws_client);
+  services.workspace.folder_picker = make_dialog_folder_picker(*shell);
+  shell->set_files_dropped_handler(
+      [drops = services.workspace.dropped_files](const std::string& window_label,
+                                                 const std::vector<std::string>& paths) {
+        drops->record(window_label, paths);
+      });
   // The program's shell plugins, in the order of their set-up.
   add_plugin(*shell, shell::make_log_plugin());
   add_plugin(*shell, shell::make_dialog_plugin(*shell));

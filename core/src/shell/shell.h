@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class WindowHost {
   virtual bool focus(std::string_view label) = 0;
 };
 
+/// Receives the paths of files the user dropped on a window, as the drop event gave them.
+/// Main thread.
+using FilesDroppedHandler =
+    std::function<void(const std::string& window_label, const std::vector<std::string>& paths)>;
+
 struct ShellOptions {
   /// Lets a WebDriver session drive the windows (tests only): the app then runs non-unique,
   /// opens no window by itself and makes one view per automation request.
@@ -54,6 +60,10 @@ class Shell : public WindowHost {
   /// Installs the handler of the program's own commands; without one, every such command is
   /// answered as not found.
   void set_invoke_handler(InvokeHandler handler) { m_invoke = std::move(handler); }
+  /// Tells native code of every native file drop (pages get the drop as an event as well).
+  void set_files_dropped_handler(FilesDroppedHandler handler) {
+    m_files_dropped = std::move(handler);
+  }
 
   /// Builds the application from the context and runs the event loop on the calling (main)
   /// thread until the application quits. Answers the loop's exit status, or why the
@@ -64,6 +74,7 @@ class Shell : public WindowHost {
   Shell();
 
   const InvokeHandler& invoke_handler() const { return m_invoke; }
+  const FilesDroppedHandler& files_dropped_handler() const { return m_files_dropped; }
 
  private:
   std::shared_ptr<EventBus> m_events;
@@ -71,6 +82,7 @@ class Shell : public WindowHost {
   PluginRegistry m_plugins;
   LaunchEvents m_launches;
   InvokeHandler m_invoke;
+  FilesDroppedHandler m_files_dropped;
 };
 
 /// The GTK + WebKitGTK shell.

@@ -1,5 +1,10 @@
 #include "support/utf8_text.h"
 
+#include <algorithm>
+#include <memory>
+
+#include <glib.h>
+
 namespace qv {
 namespace {
 
@@ -126,6 +131,29 @@ std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count) {
     at += decode_one(text, at).length;
   }
   return at;
+}
+
+std::string unicode_lower(std::string_view valid_text) {
+  if (valid_text.empty()) {
+    return {};
+  }
+  std::unique_ptr<gchar, decltype(&g_free)> lowered(
+      g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())), &g_free);
+  return lowered ? std::string(lowered.get()) : std::string();
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  return lower;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  return upper;
 }
 
 }  // namespace qv

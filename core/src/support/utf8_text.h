@@ -19,4 +19,13 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 /// The byte length of the first `count` characters of valid UTF-8 text (all of it when shorter).
 std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count);
 
+/// Full Unicode lower-casing of valid UTF-8 text.
+std::string unicode_lower(std::string_view valid_text);
+
+/// The text with the ASCII letters A to Z lowered and every other byte kept.
+std::string ascii_lower(std::string_view text);
+
+/// The text with the ASCII letters a to z raised and every other byte kept.
+std::string ascii_upper(std::string_view text);
+
 }  // namespace qv

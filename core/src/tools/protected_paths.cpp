@@ -2,40 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include <fmt/format.h>
-#include <glib.h>
 
 #include "support/utf8_text.h"
 
 namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
-
-// The last component with "/" as the only separator; trailing separators and "." are ignored.
-// A path ending in ".." or made only of separators has none.
-std::string_view last_component(std::string_view path) {
-  while (!path.empty()) {
-    const auto slash = path.rfind('/');
-    const auto component = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
-    if (component.empty() || component == ".") {
-      continue;
-    }
-    return component == ".." ? std::string_view{} : component;
-  }
-  return {};
-}
-
-std::string unicode_lower(std::string_view valid_text) {
-  if (valid_text.empty()) {
-    return {};
-  }
-  std::unique_ptr<gchar, decltype(&g_free)> lowered(
-      g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())), &g_free);
-  return lowered ? std::string(lowered.get()) : std::string();
-}
 
 // The text after the last dot of a file name; none for "..", for a name without a dot and for a
 // name whose only dot leads it (".pem").
@@ -48,10 +22,7 @@ std::optional<std::string> ascii_lower_extension(std::string_view name) {
   if (!is_valid_utf8(extension)) {
     return std::nullopt;
   }
-  std::string lowered(extension);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lowered;
+  return ascii_lower(extension);
 }
 
 template <std::size_t N>
@@ -128,8 +99,21 @@ std::optional<fs::path> remainder_under(const fs::path& root, const fs::path& pa
 
 }  // namespace
 
+std::string_view last_path_component(std::string_view path) {
+  while (!path.empty()) {
+    const auto slash = path.rfind('/');
+    const auto component = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+    if (component.empty() || component == ".") {
+      continue;
+    }
+    return component == ".." ? std::string_view{} : component;
+  }
+  return {};
+}
+
 std::optional<std::string_view> protected_path_reason(std::string_view path) {
-  if (auto reason = name_reason(last_component(path))) {
+  if (auto reason = name_reason(last_path_component(path))) {
     return reason;
   }
   return path_reason(path);
@@ -142,7 +126,7 @@ bool is_protected_path(std::string_view path) {
 std::optional<std::string_view> desktop_denied_reason(std::string_view path) {
   constexpr std::array<std::string_view, 5> manifests = {
       "package.json", "package-lock.json", "yarn.lock", "pnpm-lock.yaml", "Cargo.lock"};
-  if (is_one_of(last_component(path), manifests)) {
+  if (is_one_of(last_path_component(path), manifests)) {
     return "project manifest / lock file";
   }
   const std::string text = lossy_utf8(path);

@@ -12,6 +12,10 @@ namespace qv::tools {
 /// Takes an absolute path as raw bytes; case-insensitive.
 std::optional<std::string_view> protected_path_reason(std::string_view path);
 
+/// The last component with "/" as the only separator, trailing separators and "." ignored;
+/// empty for a root or a path ending in "..".
+std::string_view last_path_component(std::string_view path);
+
 /// The yes/no form of protected_path_reason, for the workspace editor, listing and TODO scan.
 bool is_protected_path(std::string_view path);
 

@@ -1,12 +1,12 @@
 #include "ws_client/hello_frame.h"
 
 #include <array>
-#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include <fmt/core.h>
+
+#include "support/rfc3339.h"
 
 namespace qv::ws {
 namespace {
@@ -65,26 +65,6 @@ std::string shell_name(std::string_view shell_path) {
   return std::string(slash == std::string_view::npos ? shell_path : shell_path.substr(slash + 1));
 }
 
-std::string hello_timestamp(std::chrono::system_clock::time_point now) {
-  using namespace std::chrono;
-  const auto since_epoch = duration_cast<nanoseconds>(now.time_since_epoch());
-  auto whole = floor<seconds>(since_epoch);
-  const auto nanos = static_cast<std::uint32_t>((since_epoch - whole).count());
-  const std::time_t seconds_since_epoch = whole.count();
-  std::tm utc{};
-  gmtime_r(&seconds_since_epoch, &utc);
-  std::string fraction;
-  if (nanos % 1'000'000 == 0 && nanos != 0) {
-    fraction = fmt::format(".{:03}", nanos / 1'000'000);
-  } else if (nanos % 1'000 == 0 && nanos != 0) {
-    fraction = fmt::format(".{:06}", nanos / 1'000);
-  } else if (nanos != 0) {
-    fraction = fmt::format(".{:09}", nanos);
-  }
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}+00:00", utc.tm_year + 1900,
-                     utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
-}
-
 std::string hello_frame_text(const WsConnectOpts& opts, const HelloEnvironment& environment,
                              std::chrono::system_clock::time_point now) {
   nlohmann::ordered_json frame = {
@@ -102,7 +82,7 @@ std::string hello_frame_text(const WsConnectOpts& opts, const HelloEnvironment& 
   put_optional(frame, "workspaceRoot", opts.workspace_root);
   frame["capabilities"] = kCapabilities;
   frame["metadata"] = metadata(opts);
-  frame["timestamp"] = hello_timestamp(now);
+  frame["timestamp"] = rfc3339_utc(now);
   return frame.dump();
 }
 

@@ -23,10 +23,6 @@ struct HelloEnvironment {
 std::string hello_frame_text(const WsConnectOpts& opts, const HelloEnvironment& environment,
                              std::chrono::system_clock::time_point now);
 
-/// RFC 3339 in UTC with the fewest of 0, 3, 6 or 9 fraction digits that keep the time exact,
-/// and "+00:00": "2024-05-01T09:05:07.250+00:00".
-std::string hello_timestamp(std::chrono::system_clock::time_point now);
-
 /// The part of a SHELL value after its last "/".
 std::string shell_name(std::string_view shell_path);
 

@@ -101,13 +101,6 @@ TEST(HelloFrame, TextsAreWrittenAsUtf8AndATokenThatIsNotFailsToSerialize) {
   EXPECT_THROW(hello_frame_text(opts, {}, kNoon), nlohmann::json::exception);
 }
 
-TEST(HelloFrame, TimestampShowsTheFewestExactFractionDigits) {
-  EXPECT_EQ(hello_timestamp(kNoon), "2024-05-01T09:05:07+00:00");
-  EXPECT_EQ(hello_timestamp(kNoon + 250ms), "2024-05-01T09:05:07.250+00:00");
-  EXPECT_EQ(hello_timestamp(kNoon + 1us), "2024-05-01T09:05:07.000001+00:00");
-  EXPECT_EQ(hello_timestamp(kNoon + 1ns), "2024-05-01T09:05:07.000000001+00:00");
-}
-
 TEST(HelloFrame, ShellIsTheLastPathPiece) {
   EXPECT_EQ(shell_name("/usr/local/bin/fish"), "fish");
   EXPECT_EQ(shell_name("zsh"), "zsh");

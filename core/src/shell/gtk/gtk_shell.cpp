@@ -96,10 +96,10 @@ void GtkShell::startup() {
   m_web_context.reset(webkit_web_context_new());
   register_asset_scheme(m_web_context.get(), *m_assets);
   collect_plugin_scripts();
-  m_services.emplace(WindowServices{m_web_context.get(), m_context->bridge_script, m_plugin_scripts,
-                                    m_context->permissions, m_token, *m_router, events(),
-                                    m_options.automation,
-                                    [this](const std::string& label) { m_windows.erase(label); }});
+  m_services.emplace(WindowServices{
+      m_web_context.get(), m_context->bridge_script, m_plugin_scripts, m_context->permissions,
+      m_token, *m_router, events(), m_options.automation,
+      [this](const std::string& label) { m_windows.erase(label); }, files_dropped_handler()});
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
     g_signal_connect(m_web_context.get(), "automation-started", G_CALLBACK(on_automation_started),

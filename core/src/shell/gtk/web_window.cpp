@@ -88,6 +88,10 @@ void WebWindow::build(GtkApplication* app, const WindowConfig& config) {
   m_services.events.attach(m_label, m_outbox);
   if (config.drag_drop_enabled) {
     m_drops = std::make_unique<DropEvents>(GTK_WIDGET(m_view.get()), [this](nlohmann::json e) {
+      // Native code hears of a drop only from here, never from a page's own events.
+      if (e["type"] == "drop" && m_services.files_dropped) {
+        m_services.files_dropped(m_label, e["paths"].get<std::vector<std::string>>());
+      }
       m_services.events.emit_to(m_label, "window:drag-drop", e);
     });
   }

@@ -39,6 +39,9 @@ struct WindowServices {
   bool automation;
   /// Called from the window's "destroy" handler; the shell drops its handle there.
   std::function<void(const std::string& label)> on_destroyed;
+  /// Told of every drop of files, beside the page's event.
+  const std::function<void(const std::string& label, const std::vector<std::string>& paths)>&
+      files_dropped;
 };
 
 /// One application window with its web view, its own content manager (so a call's window is
