@@ -4,6 +4,8 @@ import { startupAuth } from "./app/startup-auth";
 import { AppShell } from "./components/frame/AppShell";
 import { CenteredLine, ViewPlace } from "./components/ViewPlace";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
+// The gateway's file-list and file-read requests are answered from the open workspace.
+import "./lib/workspace/file-request-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
