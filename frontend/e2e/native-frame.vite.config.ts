@@ -13,7 +13,10 @@ export default mergeConfig(page, {
   },
   build: {
     rolldownOptions: {
-      input: fileURLToPath(new URL("harness/native-frame.html", import.meta.url)),
+      input: [
+        fileURLToPath(new URL("harness/native-frame.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-live.html", import.meta.url)),
+      ],
     },
   },
 });

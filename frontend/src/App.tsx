@@ -12,6 +12,7 @@ import "./lib/workspace/file-request-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
+import { useWs } from "./gateway/use-ws";
 
 function useBadgeFocusTracking(): void {
   useEffect(() => {
@@ -42,6 +43,8 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   const emailVerified = useAuthStore((state) => state.user?.emailVerified);
   const hydrated = useSessionStore((state) => state.hydrated);
   const hasWorkspace = useSessionStore((state) => state.workspace !== null);
+  // Mounted once for the window's life: the gateway session follows sign-in and workspace.
+  useWs();
 
   if (status !== "signed_in") return <SignInScreen />;
   // The frame follows the auth store: a verified user leaves this screen by itself.

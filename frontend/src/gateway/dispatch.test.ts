@@ -45,7 +45,6 @@ describe("routing by the catalogue", () => {
     ["stream_token", { conversationId: "c-2" }, null],
     ["stream_token", { conversationId: "c-1", targetSession: "rs-2" }, null],
     ["context.usage.update", { targetSession: "rs-2" }, "contextUsage"],
-    ["agent.worklog", { conversationId: "c-1" }, "agentWorklog"],
     ["agent_response", { conversationId: "c-2" }, null],
     ["ai.plan.started", { conversationId: "c-9" }, null],
     ["ai.plan.step.start", { conversationId: "c-9", targetSession: "rs-1" }, "plan"],

@@ -64,10 +64,11 @@ function applyStatus(status: unknown): void {
 
 /** One gateway message, live or replayed from a hello_ack. */
 export function dispatchGatewayFrame(data: unknown, atomStore: AtomStore): void {
-  // Any message proves the link alive, so a stale "disconnected" display recovers.
+  // Any message proves the link alive, so a stale "disconnected" display recovers. Written only
+  // on a change: a stream delivers thousands of messages a second.
   const connection = useConnectionStore.getState();
-  connection.setStatus("connected");
-  connection.setError(null);
+  if (connection.status !== "connected") connection.setStatus("connected");
+  if (connection.lastError !== null) connection.setError(null);
   if (!isObject(data) || typeof data.type !== "string") return;
   const frame = data;
   const type = data.type;

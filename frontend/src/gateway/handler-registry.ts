@@ -26,6 +26,7 @@ export const DISPATCHER_PLACES = [
   "session",
   "snapshotReply",
   "agentChat",
+  "agentWorklog",
   "accountNotice",
   "turboMode",
   "customModes",

@@ -1,6 +1,7 @@
 // The small families the dispatcher handles itself, each filling its place of the catalogue.
 import { readOptionalString } from "./gateway-record";
 import { accountNoticeFor } from "./account-notices";
+import { handleAgentWorklog } from "./agent-worklog";
 import { handleCustomModesMessage } from "./custom-mode-messages";
 import { fillDispatcherPlace, type RoutedMessage } from "./handler-registry";
 import { reportGatewayError } from "./report";
@@ -57,6 +58,7 @@ function handleSnapshotReply({ type, record, frame }: RoutedMessage): void {
 }
 
 fillDispatcherPlace("agentChat", handleAgentChat);
+fillDispatcherPlace("agentWorklog", handleAgentWorklog);
 fillDispatcherPlace("accountNotice", handleAccountNotice);
 fillDispatcherPlace("turboMode", handleTurboModeMessage);
 fillDispatcherPlace("customModes", handleCustomModesMessage);

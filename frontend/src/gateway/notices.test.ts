@@ -2,8 +2,10 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../lib/native/testing";
 import { useConnectionStore } from "../stores/connection-store";
 import { useCustomModesStore } from "../stores/custom-modes-store";
+import { useSessionStore } from "../stores/session-store";
 import { useTurboStore } from "../stores/turbo-store";
 import { accountNoticeFor } from "./account-notices";
+import { readAgentWorklog, registerAgentWorklogSink } from "./agent-worklog";
 import { registerSystemNoticeSink, type SystemNotice } from "./system-notices";
 import { deliver, startGatewayHarness } from "./test-support";
 import { operationSummary } from "./turbo-messages";
@@ -253,5 +255,65 @@ describe("custom modes", () => {
       error: "Custom mode request failed.",
     });
     expect(notices).toEqual([{ variant: "error", text: "Custom mode request failed." }]);
+  });
+});
+
+describe("agent work log", () => {
+  it.each([
+    [{ title: "no id" }, null],
+    [
+      {
+        id: "w1",
+        stage: "plan",
+        status: "done",
+        title: "",
+        sideEffect: "delete",
+        approvalState: "maybe",
+      },
+      { id: "w1", stage: "action", status: "running", title: "Working", origin: "desktop" },
+    ],
+    [
+      {
+        id: "w2",
+        stage: "verification",
+        status: "failed",
+        title: "Tests",
+        summary: "2 failed",
+        toolName: "run_command",
+        failureReason: "",
+        sideEffect: "execute",
+        files: ["a", "", 3, ...Array.from({ length: 12 }, (_, i) => `f${i}`)],
+        evidence: [],
+        approvalState: "approved",
+        durationMs: 1200,
+        retrySafe: false,
+      },
+      {
+        id: "w2",
+        stage: "verification",
+        status: "failed",
+        title: "Tests",
+        summary: "2 failed",
+        toolName: "run_command",
+        sideEffect: "execute",
+        files: ["a", "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"],
+        approvalState: "approved",
+        durationMs: 1200,
+        retrySafe: false,
+        origin: "desktop",
+      },
+    ],
+  ])("reads %j as %j", (record, entry) => {
+    expect(readAgentWorklog(record)).toEqual(entry);
+  });
+
+  it("hands entries of the shown conversation to the timeline", () => {
+    const entries: unknown[] = [];
+    const undo = registerAgentWorklogSink((entry) => entries.push(entry.id));
+    useSessionStore.setState({ conversationId: "c-1" });
+    deliver({ type: "agent.worklog", data: { id: "w1", conversationId: "c-1" } });
+    deliver({ type: "agent.worklog", data: { id: "w2", conversationId: "other" } });
+    undo();
+    expect(entries).toEqual(["w1"]);
   });
 });

@@ -13,6 +13,25 @@ export interface SessionSnapshotClient {
 
 let current: SessionSnapshotClient | null = null;
 
+type SnapshotClientFactory = (send: (json: string) => Promise<void>) => SessionSnapshotClient;
+
+let factory: SnapshotClientFactory | null = null;
+
+/**
+ * Fills the place of the snapshot client (the plans and cascades feature builds it). Without
+ * it a connect run installs none and snapshot replies are dropped.
+ */
+export function setSessionSnapshotClientFactory(next: SnapshotClientFactory | null): void {
+  factory = next;
+}
+
+/** A new client for one connection, sending through `send`; null while the place is empty. */
+export function createSessionSnapshotClient(
+  send: (json: string) => Promise<void>,
+): SessionSnapshotClient | null {
+  return factory?.(send) ?? null;
+}
+
 export function setSessionSnapshotClient(client: SessionSnapshotClient | null): void {
   current = client;
 }

@@ -76,6 +76,20 @@ export class ConnectionHub {
     });
   }
 
+  /**
+   * Numbers a replayable message in the most recent session and keeps it without sending it:
+   * what the desktop missed while away, replayed when it resumes. Answers its number.
+   */
+  hold(frame: Record<string, unknown>): number {
+    const session = this.#sessions.latest;
+    if (session === undefined) throw new ConnectionError("no session to hold a message for");
+    const numbered = numberFrame(session, frame);
+    if (typeof numbered.replaySeq !== "number") {
+      throw new ConnectionError(`${String(frame.type)} is not replayed on resume`);
+    }
+    return numbered.replaySeq;
+  }
+
   /** Sends bytes unchanged as one text or binary frame (a text need not be UTF-8). */
   sendRaw(bytes: Buffer, binary: boolean, connection?: number): number {
     return this.#each(connection, (target) => target.ws.send(bytes, { binary }));

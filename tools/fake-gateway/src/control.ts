@@ -49,6 +49,11 @@ const endpoints: Record<string, Endpoint> = {
     };
     return { body: { sent: gateway.sendRaw(requiredBase64(body, "base64"), options) } };
   },
+  "POST hold": (gateway, body) => {
+    const frame = outgoingFrame(body.frame, '"frame"');
+    if (typeof frame === "string") throw new BadControlRequest('"frame" must be an object');
+    return { body: { replaySeq: gateway.hold(frame) } };
+  },
   "GET handshakes": (gateway) => ({ body: gateway.handshakes }),
   "GET frames": (gateway) => ({ body: gateway.frames }),
   "POST close": (gateway, body) => {

@@ -2,6 +2,7 @@ import { createServer as createHttpServer, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { WebSocketServer } from "ws";
+import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionHub, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
 import type { OutgoingFrame, RecordedFrame } from "./frames.js";
@@ -40,6 +41,11 @@ export interface FakeGateway {
    * connection's session.
    */
   send(frame: OutgoingFrame, options?: SendOptions): number;
+  /**
+   * Keeps a replayable message in the most recent session without sending it, as if the
+   * desktop had missed it; a resumed session replays it. Answers its `replaySeq`.
+   */
+  hold(frame: GatewayFrame): number;
   /** Sends bytes unchanged as one text frame (valid UTF-8 or not) or binary frame. */
   sendRaw(bytes: Buffer, options?: SendOptions & { binary?: boolean | undefined }): number;
   /** The first recorded frame, already received or still to come, that the predicate accepts. */
@@ -95,6 +101,7 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     handshakes: hub.handshakes,
     route: (method, path, answer) => routes.set(method, path, answer),
     send: (frame, sendOptions) => hub.send(frame, sendOptions?.connection, sendOptions?.repeat),
+    hold: (frame) => hub.hold({ ...frame }),
     sendRaw: (bytes, sendOptions) =>
       hub.sendRaw(bytes, sendOptions?.binary ?? false, sendOptions?.connection),
     waitForFrame: (accepts, timeoutMs = DEFAULT_WAIT_MS) => hub.waitForFrame(accepts, timeoutMs),

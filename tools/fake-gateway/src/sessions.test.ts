@@ -116,4 +116,20 @@ describe("fake gateway link faults", () => {
     await fixture.gateway().waitForFrame((frame) => frame.data === "3");
     expect(fixture.gateway().frames.map((frame) => frame.data)).toEqual(["1", "2", "3"]);
   });
+  it("holds missed messages for the latest session and replays them on resume", async () => {
+    const gateway = fixture.gateway();
+    expect(() => gateway.hold({ type: "stream_token", data: {} })).toThrow("no session");
+    const first = await open();
+    const ack = await hello(first);
+    gateway.send({ type: "stream_start", data: {} });
+    await first.next();
+    expect(gateway.hold({ type: "stream_token", data: { n: 1 } })).toBe(2);
+    expect(() => gateway.hold({ type: "notice" })).toThrow("not replayed");
+    first.ws.terminate();
+
+    const resumed = await hello(await open(), { sessionToken: ack.sessionToken, lastSeq: 1 });
+    expect(resumed.missedMessages).toEqual([
+      { replaySeq: 2, type: "stream_token", data: { n: 1 } },
+    ]);
+  });
 });

@@ -14,6 +14,12 @@ export interface Session {
 /** Sessions by resume token; a hello with a known token resumes its session. */
 export class SessionTable {
   readonly #byToken = new Map<string, Session>();
+  #latest: Session | undefined;
+
+  /** The session the most recent hello joined. */
+  get latest(): Session | undefined {
+    return this.#latest;
+  }
 
   /** The session a hello joins, and the acknowledgement that answers it. */
   join(hello: Hello): { session: Session; ack: HelloAck } {
@@ -21,6 +27,7 @@ export class SessionTable {
       hello.sessionToken === undefined ? undefined : this.#byToken.get(hello.sessionToken);
     const resumed = known !== undefined && hello.resuming !== false;
     const session = resumed ? known : this.#open();
+    this.#latest = session;
     const after = hello.lastSeq ?? 0;
     return {
       session,
@@ -36,6 +43,7 @@ export class SessionTable {
 
   clear(): void {
     this.#byToken.clear();
+    this.#latest = undefined;
   }
 
   #open(): Session {

@@ -1,0 +1,93 @@
+// The agent's work log as the gateway reports it step by step: each message becomes one entry
+// of the chat timeline, read defensively, so an unknown stage or status falls back instead of
+// breaking the timeline.
+import { readOptionalString, type GatewayRecord } from "./gateway-record";
+import type { RoutedMessage } from "./handler-registry";
+
+const STAGES = [
+  "intent",
+  "inspect",
+  "decision",
+  "action",
+  "result",
+  "verification",
+  "blocked",
+] as const;
+const STATUSES = ["queued", "running", "completed", "failed", "skipped"] as const;
+const SIDE_EFFECTS = ["none", "read", "write", "execute", "network", "git"] as const;
+const APPROVAL_STATES = ["not_required", "pending", "approved", "denied"] as const;
+const MAX_LISTED = 10;
+
+export interface AgentWorklogEntry {
+  id: string;
+  stage: (typeof STAGES)[number];
+  status: (typeof STATUSES)[number];
+  title: string;
+  summary?: string;
+  toolName?: string;
+  toolCallId?: string;
+  decisionReason?: string;
+  failureReason?: string;
+  sideEffect?: (typeof SIDE_EFFECTS)[number];
+  files?: string[];
+  evidence?: string[];
+  approvalState?: (typeof APPROVAL_STATES)[number];
+  durationMs?: number;
+  retrySafe?: boolean;
+  origin: "desktop";
+}
+
+function oneOf<T extends string>(allowed: readonly T[], value: unknown): T | undefined {
+  return allowed.find((item) => item === value);
+}
+
+function texts(value: unknown): string[] | undefined {
+  if (!Array.isArray(value)) return undefined;
+  const kept = value.filter((item): item is string => typeof item === "string" && item !== "");
+  return kept.length === 0 ? undefined : kept.slice(0, MAX_LISTED);
+}
+
+function optional<K extends string, V>(key: K, value: V | null | undefined): Partial<Record<K, V>> {
+  return value === null || value === undefined ? {} : ({ [key]: value } as Record<K, V>);
+}
+
+/** The timeline entry of a work-log message, or null without an id to upsert it by. */
+export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry | null {
+  const id = readOptionalString(record, "id");
+  if (id === null) return null;
+  return {
+    id,
+    stage: oneOf(STAGES, record.stage) ?? "action",
+    status: oneOf(STATUSES, record.status) ?? "running",
+    title: readOptionalString(record, "title") ?? "Working",
+    ...optional("summary", readOptionalString(record, "summary")),
+    ...optional("toolName", readOptionalString(record, "toolName")),
+    ...optional("toolCallId", readOptionalString(record, "toolCallId")),
+    ...optional("decisionReason", readOptionalString(record, "decisionReason")),
+    ...optional("failureReason", readOptionalString(record, "failureReason")),
+    ...optional("sideEffect", oneOf(SIDE_EFFECTS, record.sideEffect)),
+    ...optional("files", texts(record.files)),
+    ...optional("evidence", texts(record.evidence)),
+    ...optional("approvalState", oneOf(APPROVAL_STATES, record.approvalState)),
+    ...optional("durationMs", typeof record.durationMs === "number" ? record.durationMs : null),
+    ...optional("retrySafe", typeof record.retrySafe === "boolean" ? record.retrySafe : null),
+    origin: "desktop",
+  };
+}
+
+type WorklogSink = (entry: AgentWorklogEntry) => void;
+
+let sink: WorklogSink | null = null;
+
+/** Fills the place where work-log entries are shown (the chat timeline). Returns the undo. */
+export function registerAgentWorklogSink(next: WorklogSink): () => void {
+  sink = next;
+  return () => {
+    if (sink === next) sink = null;
+  };
+}
+
+export function handleAgentWorklog({ record }: RoutedMessage): void {
+  const entry = readAgentWorklog(record);
+  if (entry !== null) sink?.(entry);
+}

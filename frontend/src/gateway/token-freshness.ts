@@ -1,0 +1,77 @@
+// A hello must not carry an access token that expires while the socket opens: a token with a
+// minute or less left is refreshed first, for this hello only.
+
+/** Seconds before expiry at which a token is refreshed before connecting. */
+export const WS_REFRESH_WINDOW_SECONDS = 60;
+
+/** The outcome of a silent refresh, as far as the connection reads it. */
+export interface RefreshedTokens {
+  accessToken?: string;
+  refreshToken?: string;
+}
+
+/** Runs the silent refresh, or answers null when it cannot run (nothing to refresh with). */
+export type WsTokenRefresher = () => Promise<RefreshedTokens | null>;
+
+function decodeBase64Url(segment: string): string {
+  const base64 = segment.replace(/-/g, "+").replace(/_/g, "/");
+  const padded = base64.padEnd(Math.ceil(base64.length / 4) * 4, "=");
+  const bytes = Uint8Array.from(atob(padded), (char) => char.charCodeAt(0));
+  return new TextDecoder().decode(bytes);
+}
+
+/** The token's `exp` claim, or null when the token is no JWT with a numeric expiry. */
+function expiryOf(token: string): number | null {
+  const payload = token.split(".")[1];
+  if (payload === undefined) return null;
+  try {
+    const claims: unknown = JSON.parse(decodeBase64Url(payload));
+    const exp =
+      typeof claims === "object" && claims !== null ? (claims as { exp?: unknown }).exp : undefined;
+    return typeof exp === "number" && Number.isFinite(exp) ? exp : null;
+  } catch {
+    return null;
+  }
+}
+
+/** True when the token expires within the refresh window (at most 60 s left, in whole seconds). */
+export function shouldRefreshAccessTokenForWs(token: string, nowMs: number = Date.now()): boolean {
+  const exp = expiryOf(token);
+  return exp !== null && exp - Math.floor(nowMs / 1000) <= WS_REFRESH_WINDOW_SECONDS;
+}
+
+/**
+ * The token to present in the hello: a fresh one when the current one is about to expire and a
+ * refresh succeeds, else the current one (the gateway then refuses it with auth.error if it must).
+ */
+export async function refreshAccessTokenForWs(
+  token: string,
+  refresh: WsTokenRefresher | null,
+  nowMs: number = Date.now(),
+): Promise<string> {
+  if (refresh === null || !shouldRefreshAccessTokenForWs(token, nowMs)) return token;
+  try {
+    const fresh = await refresh();
+    return typeof fresh?.accessToken === "string" && fresh.accessToken !== ""
+      ? fresh.accessToken
+      : token;
+  } catch (error) {
+    console.warn("[gateway] refreshing the token before connecting failed", error);
+    return token;
+  }
+}
+
+let refresher: WsTokenRefresher | null = null;
+
+/**
+ * Fills the place of the silent refresh (the sign-in module: the core's refresh inside the
+ * desktop shell, the in-memory refresh token in a plain browser). Without it tokens are sent as
+ * they are.
+ */
+export function setWsTokenRefresher(next: WsTokenRefresher | null): void {
+  refresher = next;
+}
+
+export function wsTokenRefresher(): WsTokenRefresher | null {
+  return refresher;
+}
