@@ -1,14 +1,9 @@
 import { useEffect } from "react";
-import { runStartupOnce, type StartupAuth } from "./app/startup";
+import { runStartupOnce } from "./app/startup";
 import { startupAuth } from "./app/startup-auth";
 import { AppShell } from "./components/frame/AppShell";
-import { SignInScreen } from "./components/LoginScreen/SignInScreen";
-import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
-import { CenteredLine } from "./components/ViewPlace";
-import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
+import { CenteredLine, ViewPlace } from "./components/ViewPlace";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
-// The gateway's file-list and file-read requests are answered from the open workspace.
-import "./lib/workspace/file-request-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
@@ -30,15 +25,12 @@ function useBadgeFocusTracking(): void {
   }, []);
 }
 
-/**
- * The main window's root: settles sign-in and the session store, then picks the screen. `auth`
- * replaces the start-up's sign-in operations (test pages whose user is signed in already).
- */
-export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
+/** The main window's root: settles sign-in and the session store, then picks the screen. */
+export function App() {
   useBadgeFocusTracking();
   useEffect(() => {
-    void runStartupOnce(auth);
-  }, [auth]);
+    void runStartupOnce(startupAuth);
+  }, []);
   const status = useAuthStore((state) => state.status);
   const emailVerified = useAuthStore((state) => state.user?.emailVerified);
   const hydrated = useSessionStore((state) => state.hydrated);
@@ -46,9 +38,8 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   // Mounted once for the window's life: the gateway session follows sign-in and workspace.
   useWs();
 
-  if (status !== "signed_in") return <SignInScreen />;
-  // The frame follows the auth store: a verified user leaves this screen by itself.
-  if (emailVerified === false) return <VerifyEmailScreen onVerified={() => undefined} />;
+  if (status !== "signed_in") return <ViewPlace view="sign-in" label="Sign in" />;
+  if (emailVerified === false) return <ViewPlace view="verify-email" label="Verify your e-mail" />;
   return (
     <AppShell>
       {!hydrated ? (
@@ -56,7 +47,7 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
       ) : hasWorkspace ? (
         <MainViewContent />
       ) : (
-        <WorkspaceGate />
+        <ViewPlace view="workspace-gate" label="Open a workspace" />
       )}
     </AppShell>
   );

@@ -84,7 +84,7 @@ std::int64_t saturating_age(std::int64_t now, std::int64_t then) {
 
 // A regular file's bytes if it is small enough to scan and not binary.
 std::optional<std::string> scannable_contents(const std::string& path) {
-  const tools::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) > TODO_SCAN_MAX_FILE_BYTES) {

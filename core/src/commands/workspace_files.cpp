@@ -115,7 +115,7 @@ Result<nlohmann::ordered_json> read_dropped_file(std::string_view path) {
   if (static_cast<std::uint64_t>(info.st_size) > MAX_DROPPED_FILE_BYTES) {
     return err(too_large);
   }
-  const tools::UniqueFd fd(::open(canonical.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd fd(::open(canonical.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat opened {};
   if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0) {
     return err("Could not read dropped file: " + last_os_error_text());

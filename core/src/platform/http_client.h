@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct Options {
   std::chrono::milliseconds total_timeout = std::chrono::seconds(20);
   /// Redirects followed before the call fails.
   int max_redirects = 10;
+  /// The largest response body accepted; a longer one ends the call. The gateway's largest
+  /// answers (conversation histories) stay far below it.
+  std::size_t max_body_bytes = 64 * 1024 * 1024;
 };
 
 /// A reply that arrived whole: its status and its body bytes as received.
@@ -56,6 +60,10 @@ enum class FailureKind {
   Connect,
   /// A time-out passed, while connecting or later.
   Timeout,
+  /// The request could not be sent as given: a header name or value holds a control character.
+  InvalidRequest,
+  /// The response body grew past Options::max_body_bytes.
+  TooLarge,
   /// Anything else (an unusable URL, a dropped connection, a malformed reply).
   Other,
 };

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <strings.h>
 
 #include "platform/http_client.h"
@@ -55,9 +58,49 @@ Failure failure_of(CURLcode code, const char* error_buffer) {
   return Failure{classify(code), std::move(text)};
 }
 
+// Where the body goes while it arrives, and how much of it may come.
+struct BodySink {
+  std::string& body;
+  std::size_t limit;
+  bool overflowed = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto& sink = *static_cast<BodySink*>(target);
+  const std::size_t bytes = size * count;
+  if (bytes > sink.limit - sink.body.size()) {
+    sink.overflowed = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  sink.body.append(data, bytes);
+  return bytes;
+}
+
+// A CR or LF in a header would let the text start a header line of its own, so any control
+// character is refused rather than stripped; a tab is ordinary white space in a value.
+bool holds_control_character(std::string_view text, bool tab_allowed) {
+  return std::any_of(text.begin(), text.end(), [tab_allowed](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && !(tab_allowed && c == '\t')) || byte == 0x7F;
+  });
+}
+
+std::optional<Failure> invalid_header(const Request& request) {
+  for (const auto& header : request.headers) {
+    if (header.name.empty() || holds_control_character(header.name, false) ||
+        header.name.find(':') != std::string::npos) {
+      return Failure{FailureKind::InvalidRequest,
+                     "invalid request header name: it must be non-empty text without a colon or "
+                     "control characters"};
+    }
+    if (holds_control_character(header.value, true)) {
+      return Failure{FailureKind::InvalidRequest,
+                     fmt::format("invalid value for request header {}: control characters are "
+                                 "not allowed",
+                                 header.name)};
+    }
+  }
+  return std::nullopt;
 }
 
 // POST and PUT always carry a body, if only an empty one, so that a Content-Length goes out.
@@ -165,15 +208,22 @@ Outcome perform_blocking(const Request& request, const Options& options) {
   EasyHandle easy(curl_easy_init());
   if (!easy)
     throw std::runtime_error("could not create an HTTP client");
+  if (auto invalid = invalid_header(request))
+    return Err{std::move(*invalid)};
   const HeaderList headers = header_list(request);
   char error_buffer[CURL_ERROR_SIZE] = {};
   Response response;
+  BodySink sink{response.body, options.max_body_bytes};
   curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
   set_connection_options(easy.get(), options);
   set_request_options(easy.get(), request, headers.get());
   const CURLcode code = curl_easy_perform(easy.get());
+  if (sink.overflowed)
+    return Err{Failure{FailureKind::TooLarge,
+                       fmt::format("the response body is larger than the limit of {} bytes",
+                                   options.max_body_bytes)}};
   if (code != CURLE_OK)
     return Err{failure_of(code, error_buffer)};
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);

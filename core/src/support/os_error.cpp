@@ -13,6 +13,10 @@ std::string os_error_text(const std::error_code& error) {
   return error.message();
 }
 
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
+
 std::string last_os_error_text() {
   return os_error_text({errno, std::system_category()});
 }

@@ -134,8 +134,10 @@ std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count) {
 }
 
 std::string unicode_lower(std::string_view valid_text) {
-  if (valid_text.empty()) {
-    return {};
+  // Plain ASCII, the common case in paths and names, needs no GLib (nor its allocation).
+  if (std::all_of(valid_text.begin(), valid_text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return ascii_lower(valid_text);
   }
   std::unique_ptr<gchar, decltype(&g_free)> lowered(
       g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())), &g_free);

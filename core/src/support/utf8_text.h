@@ -19,7 +19,7 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 /// The byte length of the first `count` characters of valid UTF-8 text (all of it when shorter).
 std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count);
 
-/// Full Unicode lower-casing of valid UTF-8 text.
+/// Full Unicode lower-casing of valid UTF-8 text, the same in every locale for ASCII text.
 std::string unicode_lower(std::string_view valid_text);
 
 /// The text with the ASCII letters A to Z lowered and every other byte kept.

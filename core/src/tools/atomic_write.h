@@ -6,20 +6,26 @@
 
 #include <sys/types.h>
 
+#include "support/atomic_file.h"
 #include "tools/beneath.h"
 
 namespace qv::tools {
 
-/// Replaces the target with the bytes: they go to a temporary file created exclusively, under an
-/// unpredictable name, beside the target, which is then renamed over it. An existing target
-/// keeps its permission bits; a new one gets those of a new file. Readers see the old content or
-/// the new, never half of it, and a link planted at any name is replaced, never followed.
+/// Writes the target whole with the atomic file writer, in its parent folder opened beneath the
+/// workspace root: readers see the old content or the new, a crash leaves nothing behind, and
+/// a link planted at the name is replaced, never followed. An existing target keeps its
+/// permission bits; a new one gets those of a new file. Without `replace` an existing entry is
+/// left alone and the write fails with EEXIST.
 SysResult<Ok> atomic_write(const Beneath& workspace, const std::filesystem::path& target,
-                           std::string_view bytes);
+                           std::string_view bytes, bool replace = true);
 
-/// The same for the rest of an open file's content, the target getting `mode`; answers the
-/// number of bytes copied.
+/// The same for the rest of an open file's content, the target getting `mode`'s permission
+/// bits; answers the number of bytes copied.
 SysResult<std::uint64_t> atomic_copy(const Beneath& workspace, int source_fd,
-                                     const std::filesystem::path& target, mode_t mode);
+                                     const std::filesystem::path& target, mode_t mode,
+                                     bool replace);
+
+/// Copies the rest of source_fd's content to target_fd; answers the number of bytes copied.
+SysResult<std::uint64_t> copy_content(int source_fd, int target_fd);
 
 }  // namespace qv::tools

@@ -70,26 +70,6 @@ struct DirCloser {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-    m_fd = std::exchange(other.m_fd, -1);
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
-  }
-}
-
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
-
 SysResult<UniqueFd> Beneath::open(const fs::path& path, int flags, mode_t mode) const {
   const auto relative = relative_below(m_root, path);
   if (!relative) {
@@ -107,7 +87,13 @@ SysResult<UniqueFd> Beneath::open(const fs::path& path, int flags, mode_t mode) 
 }
 
 SysResult<struct stat> Beneath::stat(const fs::path& path) const {
-  auto fd = open(path, O_PATH);
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  if (error) {
+    return Err{error};
+  }
+  // The resolved path holds no link, so a link swapped in after the check cannot lead outside.
+  auto fd = open(resolved, O_PATH);
   if (!fd) {
     return Err{fd.error()};
   }

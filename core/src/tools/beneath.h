@@ -8,34 +8,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "support/os_error.h"
 #include "support/result.h"
+#include "support/unique_fd.h"
 
 namespace qv::tools {
-
-/// An owned file descriptor, closed on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : m_fd(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return m_fd; }
-  /// Gives up ownership, for APIs that take the descriptor over (fdopendir).
-  int release() { return std::exchange(m_fd, -1); }
-
- private:
-  int m_fd = -1;
-};
-
-template <class T>
-using SysResult = Result<T, std::error_code>;
-
-/// The error of the last failed system call.
-std::error_code last_error();
 
 /// A folder opened for *at calls and the name of an entry in it.
 struct ParentEntry {
@@ -56,7 +33,9 @@ class Beneath {
   /// link that stays beneath the root and `flags` lacks O_NOFOLLOW.
   SysResult<UniqueFd> open(const std::filesystem::path& path, int flags, mode_t mode = 0) const;
 
-  /// stat of the path, following a final link only when it stays beneath the root.
+  /// stat of the path, resolved through its links (absolute ones and ones that climb out and
+  /// back included) as parent_of resolves it for a write; fails with EXDEV for a path that
+  /// resolves outside the root.
   SysResult<struct stat> stat(const std::filesystem::path& path) const;
 
   /// The folder holding the path's last component, opened O_PATH, and that component's name.

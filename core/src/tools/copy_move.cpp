@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "support/os_error.h"
@@ -68,27 +69,37 @@ Result<Transfer, std::string> prepare_transfer(std::string_view workspace, const
                   std::move(source.value()), std::move(destination.value())};
 }
 
-SysResult<std::uint64_t> copy_content(const Transfer& transfer) {
-  auto opened = transfer.source.file.workspace.open(transfer.source.file.path,
-                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!opened) {
-    return Err{opened.error()};
-  }
-  return atomic_copy(transfer.destination.workspace, opened.value().get(),
-                     transfer.destination.path, transfer.source.info.st_mode);
+SysResult<UniqueFd> open_source(const Transfer& transfer) {
+  return transfer.source.file.workspace.open(transfer.source.file.path,
+                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
 }
 
-SysResult<Ok> rename_entry(const ConfinedPath& from, const ConfinedPath& to) {
+// An existing destination is replaced in one step with overwrite, and never without it.
+SysResult<Ok> rename_entry(const ConfinedPath& from, const ConfinedPath& to, bool overwrite) {
   auto source = from.workspace.parent_of(from.path);
   auto target = to.workspace.parent_of(to.path);
   if (!source || !target) {
     return Err{source ? target.error() : source.error()};
   }
-  // Over an existing destination without removing it first: it is replaced in one step.
-  if (::renameat(source.value().dir.get(), source.value().name.c_str(), target.value().dir.get(),
-                 target.value().name.c_str()) != 0) {
+  const int from_dir = source.value().dir.get();
+  const int to_dir = target.value().dir.get();
+  const char* from_name = source.value().name.c_str();
+  const char* to_name = target.value().name.c_str();
+  if (overwrite) {
+    return ::renameat(from_dir, from_name, to_dir, to_name) == 0 ? SysResult<Ok>(Ok{})
+                                                                 : SysResult<Ok>(Err{last_error()});
+  }
+  if (::renameat2(from_dir, from_name, to_dir, to_name, RENAME_NOREPLACE) == 0) {
+    return Ok{};
+  }
+  if (errno != EINVAL) {
     return Err{last_error()};
   }
+  // File systems without RENAME_NOREPLACE: a hard link is just as exclusive.
+  if (::linkat(from_dir, from_name, to_dir, to_name, 0) != 0) {
+    return Err{last_error()};
+  }
+  ::unlinkat(from_dir, from_name, 0);
   return Ok{};
 }
 
@@ -103,16 +114,56 @@ SysResult<Ok> remove_entry(const ConfinedPath& entry) {
   return Ok{};
 }
 
-// Across file systems: a whole copy beside the destination renamed over it, then the source
-// removed; when that removal fails the copy goes again, so the file exists exactly once.
-Result<Ok, std::string> move_across_devices(const Transfer& transfer,
+std::string exists_refusal() {
+  return "destination already exists and overwrite is false";
+}
+
+// Across file systems: a whole copy is made beside the destination before anything changes.
+// It takes the destination's place (swapped with an old destination, which stays under the
+// copy's temporary name) and only then is the source removed; when that fails the old
+// destination is swapped back, so a failed move leaves both files as they were.
+Result<Ok, std::string> move_across_devices(const Transfer& transfer, bool overwrite,
                                             const std::error_code& rename_error) {
-  if (auto copied = copy_content(transfer); !copied) {
+  const auto copy_failed = [&](const std::error_code& error) {
     return err(fmt::format("move failed: {}; copy fallback failed: {}", os_error_text(rename_error),
-                           os_error_text(copied.error())));
+                           os_error_text(error)));
+  };
+  auto source = open_source(transfer);
+  auto parent = transfer.destination.workspace.parent_of(transfer.destination.path);
+  if (!source || !parent) {
+    return copy_failed(source ? parent.error() : source.error());
+  }
+  const int dir = parent.value().dir.get();
+  const std::string& name = parent.value().name;
+  auto pending = PendingFile::create(dir, name, {transfer.source.info.st_mode & 0777, overwrite});
+  if (!pending) {
+    return copy_failed(pending.error());
+  }
+  if (auto copied = copy_content(source.value().get(), pending.value().fd()); !copied) {
+    return copy_failed(copied.error());
+  }
+  auto placed = pending.value().commit(name, false);
+  std::string swapped_with;  // the temporary name that holds the old destination
+  if (!placed && placed.error() == std::errc::file_exists && overwrite) {
+    auto temporary = pending.value().link_temporary();
+    if (!temporary) {
+      return copy_failed(temporary.error());
+    }
+    const bool swapped =
+        ::renameat2(dir, temporary.value().c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0;
+    placed = swapped ? SysResult<Ok>(Ok{}) : SysResult<Ok>(Err{last_error()});
+    swapped_with = swapped ? temporary.value() : std::string();
+  }
+  if (!placed) {
+    return placed.error() == std::errc::file_exists ? err(exists_refusal())
+                                                    : copy_failed(placed.error());
   }
   if (auto removed = remove_entry(transfer.source.file); !removed) {
-    (void)remove_entry(transfer.destination);
+    if (!swapped_with.empty()) {
+      ::renameat2(dir, swapped_with.c_str(), dir, name.c_str(), RENAME_EXCHANGE);
+    } else {
+      ::unlinkat(dir, name.c_str(), 0);
+    }
     return err(os_failure("move failed after copy fallback", removed.error()));
   }
   return Ok{};
@@ -141,8 +192,8 @@ Result<CopySource, std::string> resolve_copy_source(std::string_view workspace,
 
 Result<ConfinedPath, std::string> resolve_destination_path(std::string_view workspace,
                                                            std::string_view destination) {
-  auto confined =
-      confine_for(workspace, destination, Existence::MayBeNew, "invalid destination path", "write");
+  auto confined = confine_for(workspace, destination, Existence::MayBeNew,
+                              "invalid destination path", "write", Access::Changes);
   if (!confined) {
     return err(std::move(confined.error()));
   }
@@ -151,7 +202,7 @@ Result<ConfinedPath, std::string> resolve_destination_path(std::string_view work
 
 Result<Ok, std::string> check_copy_destination(const ConfinedPath& destination, bool overwrite,
                                                bool create_directories) {
-  if (auto reason = desktop_denied_reason(destination.path.native())) {
+  if (auto reason = reason_for_any_form(destination.path, desktop_denied_reason)) {
     return err(fmt::format("destination denied on desktop: {}", *reason));
   }
   const fs::path parent = destination.path.parent_path();
@@ -169,7 +220,7 @@ Result<Ok, std::string> check_copy_destination(const ConfinedPath& destination, 
       return err("destination path is a directory");
     }
     if (!overwrite) {
-      return err("destination already exists and overwrite is false");
+      return err(exists_refusal());
     }
   }
   return Ok{};
@@ -181,8 +232,18 @@ ToolOutcome copy_file(std::string_view workspace, const CopyFileArgs& args) {
     return err(std::move(transfer.error()));
   }
   const Transfer& prepared = transfer.value();
-  auto copied = copy_content(prepared);
+  auto source = open_source(prepared);
+  if (!source) {
+    return err(os_failure("copy failed", source.error()));
+  }
+  // Without overwrite the copy is only linked in where the name is still free.
+  auto copied =
+      atomic_copy(prepared.destination.workspace, source.value().get(), prepared.destination.path,
+                  prepared.source.info.st_mode, args.overwrite);
   if (!copied) {
+    if (!args.overwrite && copied.error() == std::errc::file_exists) {
+      return err(exists_refusal());
+    }
     return err(os_failure("copy failed", copied.error()));
   }
   return nlohmann::json{
@@ -198,13 +259,17 @@ ToolOutcome move_file(std::string_view workspace, const MoveFileArgs& args) {
     return err(std::move(transfer.error()));
   }
   const Transfer& prepared = transfer.value();
-  if (auto renamed = rename_entry(prepared.source.file, prepared.destination); !renamed) {
+  auto renamed = rename_entry(prepared.source.file, prepared.destination, args.overwrite);
+  if (!renamed) {
+    if (!args.overwrite && renamed.error() == std::errc::file_exists) {
+      return err(exists_refusal());
+    }
     // Only a move between file systems can succeed by copying; any other rename failure would
     // fail the same way for the copy's final rename or the source's removal.
     if (renamed.error().value() != EXDEV) {
       return err(os_failure("move failed", renamed.error()));
     }
-    if (auto moved = move_across_devices(prepared, renamed.error()); !moved) {
+    if (auto moved = move_across_devices(prepared, args.overwrite, renamed.error()); !moved) {
       return err(std::move(moved.error()));
     }
   }

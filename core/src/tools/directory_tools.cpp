@@ -38,8 +38,9 @@ bool is_protected_directory(const fs::path& path) {
 }  // namespace
 
 ToolOutcome create_directory(std::string_view workspace, const CreateDirectoryArgs& args) {
-  auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
-                              "invalid path for create_directory", "directory creation");
+  auto confined =
+      confine_for(workspace, args.path, Existence::MayBeNew, "invalid path for create_directory",
+                  "directory creation", Access::Changes);
   if (!confined) {
     return err(std::move(confined.error()));
   }

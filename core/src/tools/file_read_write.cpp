@@ -4,6 +4,7 @@
 
 #include "tools/atomic_write.h"
 #include "tools/editable_file.h"
+#include "tools/file_edit_lock.h"
 #include "tools/tool_text.h"
 
 namespace qv::tools {
@@ -63,15 +64,9 @@ ToolOutcome read_file(std::string_view workspace, const ReadFileArgs& args) {
     return err(std::move(editable.error()));
   }
   auto& [file, opened] = editable.value();
-  if (static_cast<std::uint64_t>(opened.info.st_size) > MAX_TOOL_FILE_BYTES) {
-    return err(too_large_text("file", static_cast<std::uint64_t>(opened.info.st_size)));
-  }
-  auto text = read_utf8_text(opened.fd.get(), MAX_TOOL_FILE_BYTES);
+  auto text = read_tool_text(opened);
   if (!text) {
     return err(std::move(text.error()));
-  }
-  if (text.value().size() > MAX_TOOL_FILE_BYTES) {  // it grew since its size was read
-    return err(too_large_text("file", text.value().size()));
   }
   const auto lines = split_lines(text.value());
   const bool windowed = args.start_line.has_value() || args.end_line.has_value();
@@ -93,14 +88,15 @@ ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) 
     return err(too_large_text("content", args.content.size()));
   }
   auto confined = confine_for(workspace, args.path, Existence::MayBeNew,
-                              "invalid path for create_file", "write");
+                              "invalid path for create_file", "write", Access::Changes);
   if (!confined) {
     return err(std::move(confined.error()));
   }
   const ConfinedPath& file = confined.value();
+  constexpr std::string_view exists_text = "file already exists and overwrite is false";
   if (auto existing = file.workspace.stat(file.path)) {
     if (!args.overwrite) {
-      return err("file already exists and overwrite is false");
+      return err(std::string(exists_text));
     }
     if (S_ISDIR(existing.value().st_mode)) {
       return err("target path is a directory");
@@ -112,7 +108,13 @@ ToolOutcome create_file(std::string_view workspace, const CreateFileArgs& args) 
       return err(os_failure("failed to create parent directories", made.error()));
     }
   }
-  if (auto written = atomic_write(file.workspace, file.path, args.content); !written) {
+  // Without overwrite the file is only linked in where the name is still free, so a file that
+  // appeared since the check above is never replaced.
+  auto written = atomic_write(file.workspace, file.path, args.content, args.overwrite);
+  if (!written) {
+    if (!args.overwrite && written.error() == std::errc::file_exists) {
+      return err(std::string(exists_text));
+    }
     return err(os_failure("write failed", written.error()));
   }
   return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
@@ -123,15 +125,23 @@ ToolOutcome update_file(std::string_view workspace, const UpdateFileArgs& args) 
   if (args.content.size() > MAX_TOOL_FILE_BYTES) {
     return err(too_large_text("content", args.content.size()));
   }
-  auto editable = open_editable_file(workspace, args.path, "write");
-  if (!editable) {
-    return err(std::move(editable.error()));
+  auto confined = confine_for(workspace, args.path, Existence::Existing,
+                              "file not found or not readable", "write", Access::Changes);
+  if (!confined) {
+    return err(std::move(confined.error()));
   }
-  auto& [file, opened] = editable.value();
+  const ConfinedPath& file = confined.value();
+  // The backup and the new content belong together: another edit waits for both.
+  const FileEditLock lock(file.path);
+  auto opened = open_regular_file(file);
+  if (!opened) {
+    return err(open_failure_text(opened.error(), "path is not a regular file"));
+  }
   if (args.backup.value_or(true)) {
     fs::path backup = file.path;
     backup += ".qvbak";
-    auto copied = atomic_copy(file.workspace, opened.fd.get(), backup, opened.info.st_mode);
+    auto copied = atomic_copy(file.workspace, opened.value().fd.get(), backup,
+                              opened.value().info.st_mode, true);
     if (!copied) {
       return err(os_failure("backup failed", copied.error()));
     }
@@ -147,29 +157,30 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
   if (args.line == 0) {
     return err("line must be >= 1");
   }
-  auto edited = read_editable_text(workspace, args.path);
+  std::size_t inserted_at = 0;
+  auto edited = edit_text_file(
+      workspace, args.path, [&](const std::string& text) -> Result<std::string, std::string> {
+        const auto lines = split_lines(text);
+        const auto index = insertion_index(lines.size(), args.line, args.position);
+        if (!index) {
+          return err("line is beyond end of file");
+        }
+        inserted_at = *index;
+        std::vector<std::string_view> result(lines.begin(), lines.begin() + *index);
+        const auto added = insertion_lines(args.content);
+        result.insert(result.end(), added.begin(), added.end());
+        result.insert(result.end(), lines.begin() + *index, lines.end());
+        std::string written_text = join_lines(result, 0, result.size());
+        if (text.ends_with('\n')) {
+          written_text += '\n';
+        }
+        return written_text;
+      });
   if (!edited) {
     return err(std::move(edited.error()));
   }
-  const auto& [file, text] = edited.value();
-  const auto lines = split_lines(text);
-  const auto index = insertion_index(lines.size(), args.line, args.position);
-  if (!index) {
-    return err("line is beyond end of file");
-  }
-  std::vector<std::string_view> result(lines.begin(), lines.begin() + *index);
-  const auto added = insertion_lines(args.content);
-  result.insert(result.end(), added.begin(), added.end());
-  result.insert(result.end(), lines.begin() + *index, lines.end());
-  std::string written_text = join_lines(result, 0, result.size());
-  if (text.ends_with('\n')) {
-    written_text += '\n';
-  }
-  if (auto written = write_edited_text(file, written_text); !written) {
-    return err(std::move(written.error()));
-  }
-  return nlohmann::json{{"line", *index + 1},
-                        {"path", display_path(workspace, file.path, args.path)}};
+  return nlohmann::json{{"line", inserted_at + 1},
+                        {"path", display_path(workspace, edited.value().path, args.path)}};
 }
 
 }  // namespace qv::tools

@@ -44,17 +44,19 @@ mode_t entry_type(int dir_fd, const dirent& entry) {
 // One listing: the entries collected so far and where they are reported from.
 class Listing {
  public:
-  Listing(std::string folder_absolute, std::optional<std::string> folder_relative, bool recursive)
-      : m_folder_absolute(std::move(folder_absolute)),
+  Listing(std::string_view folder_absolute, std::optional<std::string> folder_relative,
+          bool recursive)
+      : m_rules(folder_absolute),
         m_folder_relative(std::move(folder_relative)),
         m_recursive(recursive) {}
 
-  void walk(DirHandle dir) { walk_folder(std::move(dir), m_folder_absolute, m_folder_relative, 1); }
+  void walk(DirHandle dir) { walk_folder(std::move(dir), m_rules, m_folder_relative, 1); }
   bool full() const { return m_files.size() >= MAX_LIST_ENTRIES; }
   nlohmann::json take_files() { return std::move(m_files); }
 
  private:
-  void walk_folder(DirHandle dir, const std::string& absolute,
+  // A protected entry is left out, but a recursive walk still judges what lies below it.
+  void walk_folder(DirHandle dir, const ProtectedWalk& rules,
                    const std::optional<std::string>& relative, int depth) {
     const int dir_fd = ::dirfd(dir.get());
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -63,25 +65,28 @@ class Listing {
         continue;
       }
       const mode_t type = entry_type(dir_fd, *entry);
-      const std::string entry_absolute = absolute + "/" + std::string(name);
+      if (type != S_IFREG && type != S_IFDIR) {
+        continue;
+      }
+      const bool descends = m_recursive && type == S_IFDIR && depth < MAX_LIST_DEPTH;
+      const bool listed = !rules.is_protected(name);
+      if (!listed && !descends) {
+        continue;
+      }
       std::optional<std::string> entry_relative;
       if (relative) {
         entry_relative =
             relative->empty() ? std::string(name) : *relative + "/" + std::string(name);
       }
-      add_entry(entry_absolute, entry_relative.value_or(std::string(name)), name, type);
-      if (full()) {
-        return;
-      }
-      if (m_recursive && type == S_IFDIR && depth < MAX_LIST_DEPTH) {
-        const int child =
-            ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        DirHandle child_dir(child >= 0 ? ::fdopendir(child) : nullptr);
-        if (child >= 0 && !child_dir) {
-          ::close(child);
+      if (listed) {
+        add_entry(entry_relative.value_or(std::string(name)), name, type);
+        if (full()) {
+          return;
         }
-        if (child_dir) {
-          walk_folder(std::move(child_dir), entry_absolute, entry_relative, depth + 1);
+      }
+      if (descends) {
+        if (auto child = open_child(dir_fd, entry->d_name)) {
+          walk_folder(std::move(child), rules.enter(name), entry_relative, depth + 1);
         }
         if (full()) {
           return;
@@ -90,18 +95,22 @@ class Listing {
     }
   }
 
-  // A protected entry is left out, but a recursive walk still judges what lies below it.
-  void add_entry(const std::string& absolute, const std::string& shown, std::string_view name,
-                 mode_t type) {
-    if ((type != S_IFREG && type != S_IFDIR) || is_protected_path(absolute)) {
-      return;
+  static DirHandle open_child(int dir_fd, const char* name) {
+    const int child = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DirHandle child_dir(child >= 0 ? ::fdopendir(child) : nullptr);
+    if (child >= 0 && !child_dir) {
+      ::close(child);
     }
+    return child_dir;
+  }
+
+  void add_entry(const std::string& shown, std::string_view name, mode_t type) {
     m_files.push_back({{"name", lossy_utf8(name)},
                        {"path", lossy_utf8(shown)},
                        {"type", type == S_IFDIR ? "directory" : "file"}});
   }
 
-  std::string m_folder_absolute;
+  ProtectedWalk m_rules;
   std::optional<std::string> m_folder_relative;
   bool m_recursive;
   nlohmann::json m_files = nlohmann::json::array();

@@ -11,6 +11,14 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
+// The text the path rules test: lossy, lower-cased, every backslash read as "/".
+std::string path_rule_text(std::string_view raw_path) {
+  std::string text =
+      unicode_lower(is_valid_utf8(raw_path) ? std::string(raw_path) : lossy_utf8(raw_path));
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 // The text after the last dot of a file name; none for "..", for a name without a dot and for a
 // name whose only dot leads it (".pem").
 std::optional<std::string> ascii_lower_extension(std::string_view name) {
@@ -53,10 +61,8 @@ std::optional<std::string_view> name_reason(std::string_view raw_name) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> path_reason(std::string_view raw_path) {
-  std::string text = lossy_utf8(raw_path);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  text = unicode_lower(text);
+// The path rules on path_rule_text.
+std::optional<std::string_view> path_reason(std::string_view text) {
   constexpr std::array<std::string_view, 4> credential_folders = {"/config/secrets", "/.ssh",
                                                                   "/.aws", "/.gnupg"};
   const bool credential_folder =
@@ -116,11 +122,38 @@ std::optional<std::string_view> protected_path_reason(std::string_view path) {
   if (auto reason = name_reason(last_path_component(path))) {
     return reason;
   }
-  return path_reason(path);
+  return path_reason(path_rule_text(path));
 }
 
 bool is_protected_path(std::string_view path) {
   return protected_path_reason(path).has_value();
+}
+
+ProtectedWalk::ProtectedWalk(std::string_view absolute_folder)
+    : m_below_protected(path_reason(path_rule_text(absolute_folder)).has_value()) {
+  const auto slash = absolute_folder.rfind('/');
+  if (slash != std::string_view::npos && slash + 1 < absolute_folder.size()) {
+    m_tail = "/" + path_rule_text(absolute_folder.substr(slash + 1));
+  }
+}
+
+ProtectedWalk::ProtectedWalk(bool below_protected, std::string tail)
+    : m_below_protected(below_protected), m_tail(std::move(tail)) {}
+
+bool ProtectedWalk::is_protected(std::string_view name) const {
+  return m_below_protected || name_reason(name).has_value() ||
+         path_reason(joined_tail(name)).has_value();
+}
+
+ProtectedWalk ProtectedWalk::enter(std::string_view name) const {
+  std::string tail = joined_tail(name);
+  const bool below_protected = m_below_protected || path_reason(tail).has_value();
+  tail.erase(0, m_tail.size());
+  return ProtectedWalk(below_protected, std::move(tail));
+}
+
+std::string ProtectedWalk::joined_tail(std::string_view name) const {
+  return m_tail + "/" + path_rule_text(name);
 }
 
 std::optional<std::string_view> desktop_denied_reason(std::string_view path) {
@@ -129,14 +162,24 @@ std::optional<std::string_view> desktop_denied_reason(std::string_view path) {
   if (is_one_of(last_path_component(path), manifests)) {
     return "project manifest / lock file";
   }
-  const std::string text = lossy_utf8(path);
-  if (contains_or_ends_with(text, "/.git")) {
-    return ".git internals";
+  if (auto reason = git_internals_reason(path)) {
+    return reason;
   }
-  if (contains_or_ends_with(text, "/node_modules")) {
+  if (contains_or_ends_with(lossy_utf8(path), "/node_modules")) {
     return "node_modules contents";
   }
   return std::nullopt;
+}
+
+std::optional<std::string_view> git_internals_reason(std::string_view path) {
+  if (contains_or_ends_with(lossy_utf8(path), "/.git")) {
+    return ".git internals";
+  }
+  return std::nullopt;
+}
+
+std::string git_internals_refusal() {
+  return "destination denied on desktop: .git internals";
 }
 
 std::string protected_refusal(std::string_view operation, std::string_view reason) {

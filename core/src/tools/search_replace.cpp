@@ -35,21 +35,22 @@ ToolOutcome search_replace(std::string_view workspace, const SearchReplaceArgs& 
   if (args.old_string.empty()) {
     return err("old_string must not be empty");
   }
-  auto edited = read_editable_text(workspace, args.path);
+  std::uint64_t count = 0;
+  auto edited = edit_text_file(
+      workspace, args.path, [&](const std::string& text) -> Result<std::string, std::string> {
+        if (text.find(args.old_string) == std::string::npos) {
+          return err("old_string not found in file");
+        }
+        Replaced replaced =
+            replace_occurrences(text, args.old_string, args.new_string, args.replace_all);
+        count = replaced.count;
+        return std::move(replaced.text);
+      });
   if (!edited) {
     return err(std::move(edited.error()));
   }
-  const auto& [file, text] = edited.value();
-  if (text.find(args.old_string) == std::string::npos) {
-    return err("old_string not found in file");
-  }
-  const Replaced replaced =
-      replace_occurrences(text, args.old_string, args.new_string, args.replace_all);
-  if (auto written = write_edited_text(file, replaced.text); !written) {
-    return err(std::move(written.error()));
-  }
-  return nlohmann::json{{"path", display_path(workspace, file.path, args.path)},
-                        {"replacements", replaced.count}};
+  return nlohmann::json{{"path", display_path(workspace, edited.value().path, args.path)},
+                        {"replacements", count}};
 }
 
 }  // namespace qv::tools

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -55,10 +57,25 @@ constexpr std::array<ToolEntry, 13> tool_table = {{
     {"search_replace", run<SearchReplaceArgs, search_replace>},
 }};
 
+// A relative workspace would be taken from wherever the process happens to run, and a NUL
+// byte would cut the path short where the system reads it.
+std::optional<std::string_view> workspace_refusal(std::string_view workspace) {
+  if (workspace.find('\0') != std::string_view::npos) {
+    return "invalid workspace: the path holds a NUL byte";
+  }
+  if (!workspace.starts_with('/')) {
+    return "invalid workspace: the path must be absolute";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ToolExecResult execute_tool(std::string_view workspace, std::string_view name,
                             const json::Value& args) {
+  if (auto refusal = workspace_refusal(workspace)) {
+    return ToolExecResult::failure(std::string(*refusal));
+  }
   for (const auto& entry : tool_table) {
     if (entry.name == name) {
       try {

@@ -31,10 +31,14 @@ Confinement with_root(WorkspacePath resolved, std::string_view workspace) {
   return ConfinedPath{Beneath(std::move(root)), std::move(normal)};
 }
 
-// The protected-file refusal for the operation, when the path is protected.
-std::optional<std::string> protected_refusal_for(const fs::path& path, std::string_view operation) {
-  if (auto reason = protected_path_reason(path.native())) {
+// The protected-file refusal for the operation, then for a change the ".git" refusal.
+std::optional<std::string> refusal_for(const fs::path& path, std::string_view operation,
+                                       Access access) {
+  if (auto reason = reason_for_any_form(path, protected_path_reason)) {
     return protected_refusal(operation, *reason);
+  }
+  if (access == Access::Changes && reason_for_any_form(path, git_internals_reason)) {
+    return git_internals_refusal();
   }
   return std::nullopt;
 }
@@ -52,16 +56,40 @@ Confinement confine_new(std::string_view workspace, std::string_view requested) 
 Result<ConfinedPath, std::string> confine_for(std::string_view workspace,
                                               std::string_view requested, Existence existence,
                                               std::string_view not_found_text,
-                                              std::string_view operation) {
+                                              std::string_view operation, Access access) {
   auto confined = existence == Existence::Existing ? confine_existing(workspace, requested)
                                                    : confine_new(workspace, requested);
   if (!confined) {
     return err(confined.error().text(not_found_text));
   }
-  if (auto refusal = protected_refusal_for(confined.value().path, operation)) {
+  if (auto refusal = refusal_for(confined.value().path, operation, access)) {
     return err(std::move(*refusal));
   }
   return std::move(confined.value());
+}
+
+std::vector<fs::path> resolved_forms(const fs::path& path) {
+  std::vector<fs::path> forms{path};
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+  if (!error) {
+    forms.push_back(folder / path.filename());
+  }
+  const fs::path whole = fs::weakly_canonical(path, error);
+  if (!error) {
+    forms.push_back(whole);
+  }
+  return forms;
+}
+
+std::optional<std::string_view> reason_for_any_form(
+    const fs::path& path, std::optional<std::string_view> (*rule)(std::string_view path)) {
+  for (const auto& form : resolved_forms(path)) {
+    if (auto reason = rule(form.native())) {
+      return reason;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string display_path(std::string_view workspace, const fs::path& path,

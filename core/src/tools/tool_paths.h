@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -38,13 +39,27 @@ Confinement confine_new(std::string_view workspace, std::string_view requested);
 /// Whether the tool's path must exist already (resolve_path_in_workspace) or may be new.
 enum class Existence { Existing, MayBeNew };
 
-/// The path a tool may use for the operation: confined to the workspace and not protected.
-/// Fails with the tool's text: not_found_text for a path that is not found, else the
-/// containment or protected-file refusal.
+/// Whether the tool only looks at the path or changes what is there.
+enum class Access { Looks, Changes };
+
+/// The path a tool may use for the operation: confined to the workspace, not protected and,
+/// for a change, not inside git's own files. Fails with the tool's text: not_found_text for a
+/// path that is not found, else the containment, protected-file or ".git" refusal.
 Result<ConfinedPath, std::string> confine_for(std::string_view workspace,
                                               std::string_view requested, Existence existence,
                                               std::string_view not_found_text,
-                                              std::string_view operation);
+                                              std::string_view operation,
+                                              Access access = Access::Looks);
+
+/// The names a confined path goes by: as confined, with its folder resolved through links, and
+/// wholly resolved through a final link. A rule about where a path lies holds for each, since
+/// a write goes where the folder resolves and a read or check where the whole path does.
+std::vector<std::filesystem::path> resolved_forms(const std::filesystem::path& path);
+
+/// The first reason `rule` gives for any of the path's resolved forms.
+std::optional<std::string_view> reason_for_any_form(
+    const std::filesystem::path& path,
+    std::optional<std::string_view> (*rule)(std::string_view path));
 
 /// The display path, else the request's own text.
 std::string display_path(std::string_view workspace, const std::filesystem::path& path,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace qv::testing {
@@ -25,5 +26,8 @@ class TempDir {
 
 /// The file's whole bytes; empty when it cannot be read.
 std::string file_contents(const std::filesystem::path& file);
+
+/// The names in a folder, to show that nothing was added, removed or left behind.
+std::set<std::string> entry_names(const std::filesystem::path& folder);
 
 }  // namespace qv::testing

@@ -28,6 +28,7 @@ TEST(HttpClientOptions, DefaultsAreTheGatewayLimits) {
   EXPECT_EQ(options.connect_timeout, std::chrono::seconds(10));
   EXPECT_EQ(options.total_timeout, std::chrono::seconds(20));
   EXPECT_EQ(options.max_redirects, 10);
+  EXPECT_EQ(options.max_body_bytes, 64u * 1024 * 1024);
   EXPECT_TRUE(options.user_agent.empty());
 }
 
@@ -99,6 +100,60 @@ TEST(HttpClient, ClassifiesFailuresThatLeaveNoWholeReply) {
     EXPECT_EQ(outcome.error().kind, c.kind) << c.url << ": " << outcome.error().text;
     EXPECT_FALSE(outcome.error().text.empty());
   }
+}
+
+TEST(HttpClient, RefusesControlCharactersInHeadersBeforeSending) {
+  HttpTestServer server;
+  server.route("GET", "/me", HttpTestServer::Reply(200, "{}"));
+  const std::string url = server.base_url() + "/me";
+  struct Case {
+    Header header;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"Authorization", "Bearer t\r\nX-Injected: yes"},
+       "invalid value for request header Authorization: control characters are not allowed"},
+      {{"Authorization", "Bearer t\nX-Injected: yes"},
+       "invalid value for request header Authorization: control characters are not allowed"},
+      {{"Authorization", std::string("Bearer t\0x", 10)},
+       "invalid value for request header Authorization: control characters are not allowed"},
+      {{"X-Trace", "a\x7f"},
+       "invalid value for request header X-Trace: control characters are not allowed"},
+      {{"X-Injected: yes\r\nAuthorization", "t"},
+       "invalid request header name: it must be non-empty text without a colon or control "
+       "characters"},
+      {{"", "t"},
+       "invalid request header name: it must be non-empty text without a colon or control "
+       "characters"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = perform_blocking({Method::Get, url, {c.header}, {}}, quick_options());
+    ASSERT_FALSE(outcome.ok()) << c.header.value;
+    EXPECT_EQ(outcome.error().kind, FailureKind::InvalidRequest);
+    EXPECT_EQ(outcome.error().text, c.error);
+  }
+  EXPECT_TRUE(server.received().empty());
+  // Tabs and non-ASCII bytes are ordinary header text.
+  ASSERT_TRUE(
+      perform_blocking({Method::Get, url, {{"X-Name", "a\tb \xC3\xA9"}}, {}}, quick_options())
+          .ok());
+  EXPECT_EQ(server.received().at(0).headers.at("x-name"), "a\tb \xC3\xA9");
+}
+
+TEST(HttpClient, ABodyPastTheLimitEndsTheCall) {
+  HttpTestServer server;
+  server.route("GET", "/fits", HttpTestServer::Reply(200, std::string(4096, 'a')));
+  server.route("GET", "/endless", HttpTestServer::Reply(200, std::string(256 * 1024, 'a')));
+  Options small = quick_options();
+  small.max_body_bytes = 4096;
+  const auto fits = perform_blocking({Method::Get, server.base_url() + "/fits", {}, {}}, small);
+  ASSERT_TRUE(fits.ok()) << fits.error().text;
+  EXPECT_EQ(fits.value().body.size(), 4096u);
+  const auto endless =
+      perform_blocking({Method::Get, server.base_url() + "/endless", {}, {}}, small);
+  ASSERT_FALSE(endless.ok());
+  EXPECT_EQ(endless.error().kind, FailureKind::TooLarge);
+  EXPECT_EQ(endless.error().text, "the response body is larger than the limit of 4096 bytes");
 }
 
 TEST(HttpClient, FollowsRedirectsWithinHttp) {

@@ -169,6 +169,24 @@ TEST_F(CrossDeviceTest, MoveFallsBackToCopy) {
   EXPECT_TRUE(fs::is_empty(path("mnt")));
 }
 
+TEST_F(CrossDeviceTest, AFailedMoveLeavesBothFilesAsTheyWere) {
+  write("mnt/a.txt", "moving");
+  write("old.txt", "old");
+  // A read-only file system: the source is copied, then cannot be removed.
+  ASSERT_EQ(::mount(nullptr, path("mnt").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  for (const bool overwrite : {true, false}) {
+    const std::string destination = overwrite ? "old.txt" : "new.txt";
+    EXPECT_EQ(error("move_file", nlohmann::json({{"sourcePath", "mnt/a.txt"},
+                                                 {"destinationPath", destination},
+                                                 {"overwrite", overwrite}})
+                                     .dump()),
+              "move failed after copy fallback: Read-only file system (os error 30)");
+  }
+  EXPECT_EQ(file_contents(path("old.txt")), "old");
+  EXPECT_EQ(file_contents(path("mnt/a.txt")), "moving");
+  EXPECT_EQ(qv::testing::entry_names(path("")), (std::set<std::string>{"mnt", "old.txt"}));
+}
+
 TEST_F(FileManageTest, CopyFile) {
   write("a.txt", "abc");
   write("b.txt", "b");

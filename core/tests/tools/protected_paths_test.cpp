@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,45 @@ TEST(ProtectedPathReason, Table) {
 TEST(ProtectedPathReason, NameRulesComeBeforePathRules) {
   EXPECT_EQ(protected_path_reason("/token/.env").value(), env);
   EXPECT_EQ(protected_path_reason("/.ssh/id_rsa").value(), credential);
+}
+
+// A walk judges each entry from its folder's verdict and its own name; the answer must be the
+// one for the entry's whole absolute path, also where a rule spans the folder and the entry.
+TEST(ProtectedWalk, AnswersAsForTheWholePath) {
+  struct Case {
+    std::string start;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"/w/config", {"secrets", "x.txt"}},
+      {"/w", {"config", "secrets", "x.txt"}},
+      {"/w/.git", {"config"}},
+      {"/w", {".git", "config.worktree"}},
+      {"/w", {"build.git", "config"}},
+      {"/", {"home", ".ssh", "known_hosts"}},
+      {"/", {"w", ".aws"}},
+      {"/w", {"a\\config", "secrets"}},
+      {"/w", {"sub\\.ssh\\config"}},
+      {"/w", {"x.ssh", "a"}},
+      {"/home/a/secret-project", {"src", "main.rs"}},
+      {"/w", {"Secrets", "inner", "f.txt"}},
+      {"/w", {"src", "TO\u212AEN.txt"}},  // the Kelvin sign lower-cases to an ASCII k
+      {"/w", {"\xff", "\xffsecret\xff", "a"}},
+      {"/w", {".env.dir", "inside.txt", "id_rsa"}},
+      {"/w", {"certs", "site.Pem"}},
+  };
+  int protected_entries = 0;
+  for (const auto& c : cases) {
+    ProtectedWalk walk(c.start);
+    std::string path = c.start;
+    for (const auto& name : c.names) {
+      path += (path == "/" ? "" : "/") + name;
+      EXPECT_EQ(walk.is_protected(name), is_protected_path(path)) << path;
+      protected_entries += is_protected_path(path) ? 1 : 0;
+      walk = walk.enter(name);
+    }
+  }
+  EXPECT_EQ(protected_entries, 22);
 }
 
 TEST(DesktopDeniedReason, Table) {

@@ -17,9 +17,7 @@ export {
   type LogicalPosition,
   type LogicalSize,
 } from "./window";
-export { isDesktopShell, isNative } from "./transport";
+export { isNative } from "./transport";
 export * as dialog from "./dialog";
 export * as logger from "./log";
 export * as notification from "./notification";
-export * as deepLink from "./deep-link";
-export { openUrl } from "./opener";
