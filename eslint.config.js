@@ -53,8 +53,10 @@ export default tseslint.config(
     },
   },
   {
-    // Components reach the core through stores and hooks, not through the bridge itself.
+    // Components reach the core through stores and hooks, not through the bridge itself (their
+    // tests may install the bridge's test double).
     files: ["frontend/src/components/**/*.{ts,tsx}"],
+    ignores: ["frontend/src/components/**/*.test.{ts,tsx}"],
     rules: {
       "no-restricted-imports": [
         "error",

@@ -13,12 +13,6 @@ export const PRODUCTION_GATEWAY_WS = "wss://gateway.quorvantel.com/ws";
 export const PRODUCTION_UPDATE_MANIFEST_URL = "https://releases.quorvantel.com/desktop/latest.json";
 export const DEFAULT_CRASH_REPORT_RELEASE = "quorvantel-desktop@0.1.0";
 
-/**
- * What a build with the gateway override adds to the content security policy's connect-src, so
- * the page can reach a gateway on the loopback interface. Release builds never add it.
- */
-export const DEV_GATEWAY_CONNECT_SOURCES = ["http://127.0.0.1:*", "ws://127.0.0.1:*"] as const;
-
 export interface BuildSettings {
   gatewayHttp: string;
   gatewayWs: string;
@@ -66,9 +60,18 @@ export function readBuildSettings(env: Environment): BuildSettings {
   };
 }
 
-/** The page's connect-src additions for a build with these settings. */
-export function extraConnectSources(settings: BuildSettings): readonly string[] {
-  return settings.isDevGateway ? DEV_GATEWAY_CONNECT_SOURCES : [];
+/** The file of the built page that names the origins its policy lets it connect to. */
+export const CONNECT_SOURCES_FILE = "connect-src.txt";
+
+/**
+ * The origins the page itself connects to: the configured gateway (REST and WebSocket) and the
+ * release host of the update check; the packaged policy admits these and nothing broader.
+ */
+export function connectSources(settings: BuildSettings): string[] {
+  const origins = [settings.gatewayHttp, settings.gatewayWs, settings.updateManifestUrl].map(
+    (address) => new URL(address).origin,
+  );
+  return [...new Set(origins)];
 }
 
 /** Vite `define` entries: each setting becomes a global constant of the page. */
@@ -76,6 +79,7 @@ export function buildDefines(settings: BuildSettings): Record<string, string> {
   return {
     __QV_GATEWAY_HTTP__: JSON.stringify(settings.gatewayHttp),
     __QV_GATEWAY_WS__: JSON.stringify(settings.gatewayWs),
+    __QV_PRODUCTION_GATEWAY_HOST__: JSON.stringify(new URL(PRODUCTION_GATEWAY_HTTP).host),
     __QV_UPDATE_MANIFEST_URL__: JSON.stringify(settings.updateManifestUrl),
     __QV_IS_DEV_GATEWAY__: JSON.stringify(settings.isDevGateway),
     __QV_CRASH_REPORT_DSN__: JSON.stringify(settings.crashReportDsn),

@@ -4,7 +4,14 @@ import { lingui } from "@lingui/vite-plugin";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
-import { buildDefines, readBuildSettings } from "./build-settings.ts";
+import type { Plugin } from "vite";
+import {
+  buildDefines,
+  CONNECT_SOURCES_FILE,
+  connectSources,
+  readBuildSettings,
+  type BuildSettings,
+} from "./build-settings.ts";
 
 // Builds and tests run from the repository root as well: name the catalogue configuration
 // explicitly, for the macros too (they would look for it in the working folder).
@@ -26,9 +33,30 @@ const linguiMacros = defineRolldownBabelPreset({
   rolldown: { filter: { code: /@lingui\/(core|react)\/macro/ } },
 });
 
+/** Writes the origins the page connects to beside it, for the desktop program's policy. */
+function connectSourcesFile(settings: BuildSettings): Plugin {
+  return {
+    name: "quorvantel-connect-sources",
+    generateBundle() {
+      this.emitFile({
+        type: "asset",
+        fileName: CONNECT_SOURCES_FILE,
+        source: `${connectSources(settings).join(" ")}\n`,
+      });
+    },
+  };
+}
+
+const settings = readBuildSettings(process.env);
+
 export default defineConfig({
-  plugins: [react(), babel({ presets: [linguiMacros] }), lingui({ configPath: linguiConfig })],
-  define: buildDefines(readBuildSettings(process.env)),
+  plugins: [
+    react(),
+    babel({ presets: [linguiMacros] }),
+    lingui({ configPath: linguiConfig }),
+    connectSourcesFile(settings),
+  ],
+  define: buildDefines(settings),
   // The page and its tests use the protocol package's sources; Node runs its build.
   resolve: { alias: { "@quorvantel/shared": sharedSources } },
   build: {

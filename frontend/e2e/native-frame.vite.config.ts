@@ -1,11 +1,16 @@
 // Builds the native harness page (harness/native-frame.html) with the page's own build settings,
 // for the desktop program's end-to-end check: `vite build --config <this file> --outDir <dir>`.
+// Its gateway is the one the check names in the page's address ("?gateway="), since the check's
+// fake gateway listens on a port chosen at run time.
 import { fileURLToPath } from "node:url";
 import { mergeConfig } from "vite";
 import page from "../vite.config.ts";
 
 export default mergeConfig(page, {
   root: fileURLToPath(new URL("..", import.meta.url)),
+  define: {
+    __QV_GATEWAY_HTTP__: `(new URLSearchParams(location.search).get("gateway") ?? "http://127.0.0.1:9")`,
+  },
   build: {
     rolldownOptions: {
       input: [

@@ -35,6 +35,8 @@ describe("App screens", () => {
     });
     const { container } = render(<App />);
     expect(container.querySelector('[data-view="sign-in"]')).not.toBeNull();
+    // The start-up's silent restore finds nothing to restore and settles signed out.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
     // Signing in shows the frame waiting for the session store, never the workspace gate.
     act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("alice") }));

@@ -1,9 +1,14 @@
 import { useEffect } from "react";
-import { runStartupOnce } from "./app/startup";
+import { runStartupOnce, type StartupAuth } from "./app/startup";
 import { startupAuth } from "./app/startup-auth";
 import { AppShell } from "./components/frame/AppShell";
-import { CenteredLine, ViewPlace } from "./components/ViewPlace";
+import { SignInScreen } from "./components/LoginScreen/SignInScreen";
+import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
+import { CenteredLine } from "./components/ViewPlace";
+import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
+// The gateway's file-list and file-read requests are answered from the open workspace.
+import "./lib/workspace/file-request-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
@@ -25,12 +30,15 @@ function useBadgeFocusTracking(): void {
   }, []);
 }
 
-/** The main window's root: settles sign-in and the session store, then picks the screen. */
-export function App() {
+/**
+ * The main window's root: settles sign-in and the session store, then picks the screen. `auth`
+ * replaces the start-up's sign-in operations (test pages whose user is signed in already).
+ */
+export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   useBadgeFocusTracking();
   useEffect(() => {
-    void runStartupOnce(startupAuth);
-  }, []);
+    void runStartupOnce(auth);
+  }, [auth]);
   const status = useAuthStore((state) => state.status);
   const emailVerified = useAuthStore((state) => state.user?.emailVerified);
   const hydrated = useSessionStore((state) => state.hydrated);
@@ -38,8 +46,9 @@ export function App() {
   // Mounted once for the window's life: the gateway session follows sign-in and workspace.
   useWs();
 
-  if (status !== "signed_in") return <ViewPlace view="sign-in" label="Sign in" />;
-  if (emailVerified === false) return <ViewPlace view="verify-email" label="Verify your e-mail" />;
+  if (status !== "signed_in") return <SignInScreen />;
+  // The frame follows the auth store: a verified user leaves this screen by itself.
+  if (emailVerified === false) return <VerifyEmailScreen onVerified={() => undefined} />;
   return (
     <AppShell>
       {!hydrated ? (
@@ -47,7 +56,7 @@ export function App() {
       ) : hasWorkspace ? (
         <MainViewContent />
       ) : (
-        <ViewPlace view="workspace-gate" label="Open a workspace" />
+        <WorkspaceGate />
       )}
     </AppShell>
   );

@@ -65,10 +65,12 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-std::string policy_with_script_hashes(std::string_view policy, std::string_view hash_sources) {
-  if (hash_sources.empty()) {
+std::string policy_with_sources(std::string_view policy, std::string_view directive,
+                                std::string_view sources) {
+  if (sources.empty()) {
     return std::string(policy);
   }
+  const std::string prefix = std::string(directive) + " ";
   std::string out;
   bool added = false;
   std::size_t start = 0;
@@ -77,13 +79,13 @@ std::string policy_with_script_hashes(std::string_view policy, std::string_view 
     if (end == std::string_view::npos) {
       end = policy.size();
     }
-    std::string_view directive = policy.substr(start, end - start);
-    out += directive;
-    const auto name_start = directive.find_first_not_of(' ');
+    std::string_view part = policy.substr(start, end - start);
+    out += part;
+    const auto name_start = part.find_first_not_of(' ');
     if (!added && name_start != std::string_view::npos &&
-        directive.substr(name_start).starts_with("script-src ")) {
+        part.substr(name_start).starts_with(prefix)) {
       out += ' ';
-      out += hash_sources;
+      out += sources;
       added = true;
     }
     if (end < policy.size()) {
@@ -92,10 +94,16 @@ std::string policy_with_script_hashes(std::string_view policy, std::string_view 
     start = end + 1;
   }
   if (!added) {
-    out += "; script-src 'self' ";
-    out += hash_sources;
+    out += "; ";
+    out += prefix;
+    out += "'self' ";
+    out += sources;
   }
   return out;
+}
+
+std::string policy_with_script_hashes(std::string_view policy, std::string_view hash_sources) {
+  return policy_with_sources(policy, "script-src", hash_sources);
 }
 
 Result<std::string> unpack(const PackedTable& table, const PackedRecord& record) {
@@ -116,9 +124,41 @@ const PackedRecord* find_record(const PackedTable& table, std::string_view path)
   return it != table.records.end() && it->path == path ? &*it : nullptr;
 }
 
+std::string packed_connect_sources(const PackedTable& table) {
+  const auto* record = find_record(table, kConnectSourcesFile);
+  if (record == nullptr) {
+    return {};
+  }
+  auto text = unpack(table, *record);
+  if (!text) {
+    log::warn(kLogTarget, "the packed connect sources are unreadable", {{"error", text.error()}});
+    return {};
+  }
+  std::string sources;
+  for (const char c : text.value()) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    // One policy directive's sources: a separator would start a directive of its own.
+    if (c == ';' || c == ',' || (!blank && (c < 0x21 || c > 0x7e))) {
+      log::warn(kLogTarget, "the packed connect sources hold a character no source may hold");
+      return {};
+    }
+    if (!blank) {
+      sources += c;
+    } else if (!sources.empty() && sources.back() != ' ') {
+      sources += ' ';
+    }
+  }
+  while (!sources.empty() && sources.back() == ' ') {
+    sources.pop_back();
+  }
+  return sources;
+}
+
 AssetServer::AssetServer(const PackedTable& table, std::string_view base_policy)
     : m_table(table),
-      m_policy(policy_with_script_hashes(base_policy, joined_hashes(table.script_hashes))) {}
+      m_policy(policy_with_sources(
+          policy_with_script_hashes(base_policy, joined_hashes(table.script_hashes)), "connect-src",
+          packed_connect_sources(table))) {}
 
 const PackedRecord* AssetServer::lookup(std::string_view request_path) const {
   std::string path(request_path);

@@ -21,9 +21,21 @@ struct AssetResponse {
 /// The content type of a file, chosen by its extension.
 std::string_view content_type_for(std::string_view path);
 
-/// The policy with the hash sources added to its script-src directive (one is added when the
-/// policy has none).
+/// The policy with the sources added to one of its directives ("connect-src"); a directive the
+/// policy lacks is added as "<directive> 'self' <sources>".
+std::string policy_with_sources(std::string_view policy, std::string_view directive,
+                                std::string_view sources);
+
+/// The policy with the hash sources added to its script-src directive.
 std::string policy_with_script_hashes(std::string_view policy, std::string_view hash_sources);
+
+/// The packed page's file naming the origins it may connect to (the configured gateway and
+/// release host), space-separated; the page build writes it.
+inline constexpr std::string_view kConnectSourcesFile = "/connect-src.txt";
+
+/// The sources of the table's connect-sources file, blanks collapsed; empty when the table has
+/// none or the file holds anything but source expressions.
+std::string packed_connect_sources(const PackedTable& table);
 
 /// Unpacks one record of a packed table. Fails only on a damaged table.
 Result<std::string> unpack(const PackedTable& table, const PackedRecord& record);

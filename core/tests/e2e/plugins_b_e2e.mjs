@@ -1,28 +1,13 @@
 // Single instance, deep links and the vault, end to end. Run through run-e2e.sh (Xvfb, a private
 // session bus). The first instance runs under WebDriver; later launches are the plain program.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
-import { check, inPage, options, runScenario, screenshotScreen, sleep, waitFor, withApp } from "./scenario.mjs";
+import { check, inPage, launchAgain, runScenario, screenshotScreen, sleep, waitFor, withApp } from "./scenario.mjs";
 
 const LAUNCH_URL = "quorvantel://oauth/first?y=2";
 const LATER_URL = "quorvantel://oauth/callback?x=1";
-
-/** Launches the plain program once more; answers its exit status (null after 20 s). */
-function launchAgain(args) {
-  return new Promise((resolve) => {
-    const child = spawn(options.app, args, { stdio: ["ignore", "ignore", "inherit"] });
-    const timer = setTimeout(() => {
-      child.kill("SIGKILL");
-      resolve(null);
-    }, 20000);
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-  });
-}
 
 /** The X window that has the keyboard focus, by title. */
 function focusedWindowTitle() {

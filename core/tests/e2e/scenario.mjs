@@ -1,6 +1,6 @@
 // What every end-to-end scenario shares: its arguments, its checks and their verdict, and the
 // app under WebDriver. Run through run-e2e.sh (Xvfb, a private session bus).
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
@@ -44,6 +44,21 @@ export async function saveScreenshot(session, name) {
 /** Saves a picture of the whole X screen into the output folder. */
 export function screenshotScreen(name) {
   execFileSync("import", ["-window", "root", join(options.out, `${name}.png`)]);
+}
+
+/** Launches the plain program once more; answers its exit status (null after 20 s). */
+export function launchAgain(args) {
+  return new Promise((resolve) => {
+    const child = spawn(options.app, args, { stdio: ["ignore", "ignore", "inherit"] });
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      resolve(null);
+    }, 20000);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
 }
 
 /** Runs body against the app in a fresh WebDriver session, navigated to url first. */

@@ -60,7 +60,38 @@ TEST(AssetServer, PagesCarryThePolicyWithEveryScriptHashAndTheirInlineHashes) {
   ASSERT_NE(index, nullptr);
   EXPECT_TRUE(index->inline_script_hashes.starts_with("'sha256-"));
   EXPECT_NE(policy.find(index->inline_script_hashes), std::string::npos);
-  EXPECT_TRUE(policy.ends_with("; frame-src 'self'")) << policy;
+  EXPECT_NE(policy.find("; frame-src 'self'"), std::string::npos) << policy;
+}
+
+TEST(AssetServer, PagesMayConnectToThePackedSourcesOnly) {
+  const auto& table = generated::page_assets();
+  EXPECT_EQ(
+      packed_connect_sources(table),
+      "https://gateway.example.test wss://gateway.example.test https://releases.example.test");
+  const AssetServer server(table, "default-src 'self'; connect-src 'self' ipc:");
+  const auto policy = server.serve("/").value().content_security_policy;
+  EXPECT_NE(policy.find("; connect-src 'self' ipc: https://gateway.example.test "
+                        "wss://gateway.example.test https://releases.example.test;"),
+            std::string::npos)
+      << policy;
+}
+
+TEST(PolicyWithSources, AddsToTheNamedDirectiveOrAddsTheDirective) {
+  struct Case {
+    std::string_view policy;
+    std::string_view sources;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"default-src 'self'; connect-src 'self' ipc:", "https://g",
+       "default-src 'self'; connect-src 'self' ipc: https://g"},
+      {"connect-src-extra x; connect-src a", "b", "connect-src-extra x; connect-src a b"},
+      {"default-src 'self'", "https://g", "default-src 'self'; connect-src 'self' https://g"},
+      {"default-src 'self'; connect-src a", "", "default-src 'self'; connect-src a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(policy_with_sources(c.policy, "connect-src", c.sources), c.expected) << c.policy;
+  }
 }
 
 TEST(ContentType, IsChosenByExtension) {

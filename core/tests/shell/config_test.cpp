@@ -38,7 +38,10 @@ TEST(PackagedConfiguration, DeclaresTheMainWindow) {
             (nlohmann::json{{"x", 16}, {"y", 18}}));
   EXPECT_EQ(main->platform_settings["windowEffects"]["effects"][0], "sidebar");
   EXPECT_EQ(config.window("mobile-preview"), nullptr);
-  EXPECT_EQ(config.content_security_policy.size(), 431U);
+  EXPECT_EQ(config.content_security_policy.size(), 419U);
+  // The page may connect only to itself and the bridge here; the page build adds the gateway.
+  EXPECT_NE(config.content_security_policy.find("connect-src 'self' ipc: http://ipc.localhost;"),
+            std::string::npos);
   EXPECT_EQ(config.plugins["deep-link"]["desktop"]["schemes"][0], "quorvantel");
   EXPECT_FALSE(config.plugins["updater"]["active"].get<bool>());
 }

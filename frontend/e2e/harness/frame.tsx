@@ -22,7 +22,7 @@ function start(): void {
     files: () => Object.fromEntries(store.files),
     calls: () => double.calls,
   };
-  renderSignedIn(setup.failRender === true ? <Thrower /> : <App />);
+  renderSignedIn(setup.failRender === true ? <Thrower /> : <App auth={null} />);
 }
 
 start();

@@ -8,9 +8,30 @@ export interface HarnessSetup {
   platformKey?: string;
 }
 
+/** The sign-in harness's set-up: the app signed out, its gateway the test's fake gateway. */
+export interface SignInHarnessSetup {
+  files?: Record<string, Record<string, unknown>>;
+  /** Behave as inside the desktop shell: provider sign-in runs, its commands answer here. */
+  shell?: boolean;
+  /** Successive answers of the folder picker: a folder, null for a cancel, "fail". */
+  picker?: ({ path: string; name: string } | null | "fail")[];
+  /** The opener fails with this text. */
+  openerFails?: string;
+}
+
+/** What the sign-in harness offers the test besides the double's calls and files. */
+export interface SignInHarnessControls {
+  emitEvent(event: string, payload: unknown): void;
+  /** How many listeners of an event are registered. */
+  listenerCount(event: string): number;
+  /** Timers of a provider sign-in's length that are still pending. */
+  flowTimers(): number;
+}
+
 declare global {
   interface Window {
-    __QV_HARNESS__?: HarnessSetup;
+    __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
+    __QV_SIGN_IN__?: SignInHarnessControls;
     __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
     /** Set once a page driven through WebDriver has run its script. */
     __e2e?: object;

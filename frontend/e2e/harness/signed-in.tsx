@@ -1,5 +1,5 @@
-// What the harness pages share: the page's real root, rendered signed in as a test user (the
-// page has no sign-in screens of its own yet).
+// What the harness pages share: the page's real root, rendered signed in as a test user or as
+// it is.
 import type { ReactNode } from "react";
 import { renderPage } from "../../src/app/page-root";
 import { setPlatformAttribute } from "../../src/app/platform";
@@ -8,7 +8,11 @@ import "../../src/styles.css";
 // The shared components' styles, for the checks of their look.
 import "@quorvantel/shared-ui";
 
-/** Signs the test user in and renders root into the page's #root element. */
+/**
+ * Signs the test user in and renders root into the page's #root element. The app in root runs
+ * its start-up without sign-in operations (`<App auth={null} />`): no silent restore may sign
+ * the test user out again.
+ */
 export function renderSignedIn(root: ReactNode): void {
   useAuthStore.getState().setSession({
     accessToken: "test-token",
@@ -21,6 +25,11 @@ export function renderSignedIn(root: ReactNode): void {
       planCode: "free",
     },
   });
+  mountPage(root);
+}
+
+/** Renders root into the page's #root element, as the page's own entry does. */
+export function mountPage(root: ReactNode): void {
   setPlatformAttribute();
   const container = document.getElementById("root");
   if (container === null) throw new Error("the harness has no #root element");

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   readBuildSettings,
-  extraConnectSources,
+  connectSources,
   gatewayWsFromHttp,
   PRODUCTION_GATEWAY_HTTP,
 } from "../../build-settings";
@@ -89,7 +89,11 @@ describe("build settings", () => {
     });
     expect(settings.gatewayWs).toMatch(/^wss:\/\/.*\/ws$/);
     expect(settings.updateManifestUrl).toMatch(/^https:\/\/.*\/desktop\/latest\.json$/);
-    expect(extraConnectSources(settings)).toEqual([]);
+    expect(connectSources(settings)).toEqual([
+      "https://gateway.quorvantel.com",
+      "wss://gateway.quorvantel.com",
+      "https://releases.quorvantel.com",
+    ]);
   });
 
   it("derives the WebSocket address of an overriding gateway and marks the build", () => {
@@ -99,7 +103,11 @@ describe("build settings", () => {
       gatewayWs: "ws://127.0.0.1:47800/ws",
       isDevGateway: true,
     });
-    expect(extraConnectSources(settings)).toEqual(["http://127.0.0.1:*", "ws://127.0.0.1:*"]);
+    expect(connectSources(settings)).toEqual([
+      "http://127.0.0.1:47800",
+      "ws://127.0.0.1:47800",
+      "https://releases.quorvantel.com",
+    ]);
     expect(gatewayWsFromHttp("https://g.example/base")).toBe("wss://g.example/base/ws");
     expect(() => gatewayWsFromHttp("ftp://x")).toThrow(/http or https/);
   });

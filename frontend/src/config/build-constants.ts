@@ -3,6 +3,7 @@
 
 declare const __QV_GATEWAY_HTTP__: string;
 declare const __QV_GATEWAY_WS__: string;
+declare const __QV_PRODUCTION_GATEWAY_HOST__: string;
 declare const __QV_UPDATE_MANIFEST_URL__: string;
 declare const __QV_IS_DEV_GATEWAY__: boolean;
 declare const __QV_CRASH_REPORT_DSN__: string;
@@ -12,6 +13,8 @@ declare const __QV_CRASH_REPORT_RELEASE__: string;
 export const GATEWAY_HTTP: string = __QV_GATEWAY_HTTP__;
 /** Gateway WebSocket address (path "/ws"), the address of `ws_connect`. */
 export const GATEWAY_WS: string = __QV_GATEWAY_WS__;
+/** The production gateway's host name, named when a gateway cannot be reached. */
+export const PRODUCTION_GATEWAY_HOST: string = __QV_PRODUCTION_GATEWAY_HOST__;
 /** The running version: the client version of the gateway hello and of the update check. */
 export const APP_VERSION = "0.1.20";
 /** True when either gateway address differs from its production default. */

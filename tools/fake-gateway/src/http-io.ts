@@ -20,6 +20,15 @@ async function readRequest(req: IncomingMessage): Promise<RouteRequest> {
   };
 }
 
+// The page also runs as a plain browser page on another origin during development, and
+// calls the gateway with its own fetch.
+const CORS_HEADERS: Record<string, string> = {
+  "access-control-allow-origin": "*",
+  "access-control-allow-methods": "GET, POST, PUT, PATCH, DELETE, OPTIONS",
+  "access-control-allow-headers": "Authorization, Content-Type",
+  "access-control-max-age": "600",
+};
+
 async function writeReply(res: ServerResponse, reply: RouteReply): Promise<void> {
   if (reply.delayMs !== undefined && reply.delayMs > 0) await sleep(reply.delayMs);
   const { body } = reply;
@@ -31,7 +40,7 @@ async function writeReply(res: ServerResponse, reply: RouteReply): Promise<void>
   for (const [name, value] of Object.entries(reply.headers ?? {})) {
     headers[name.toLowerCase()] = value;
   }
-  res.writeHead(reply.status ?? 200, headers);
+  res.writeHead(reply.status ?? 200, { ...CORS_HEADERS, ...headers });
   res.end(body === undefined ? "" : typeof body === "string" ? body : JSON.stringify(body));
 }
 
@@ -42,7 +51,9 @@ export function serveRequests(
   return (req, res) => {
     void (async () => {
       try {
-        await writeReply(res, await answer(await readRequest(req)));
+        const request = await readRequest(req);
+        const preflight = request.method === "OPTIONS";
+        await writeReply(res, preflight ? { status: 204 } : await answer(request));
       } catch (error) {
         if (res.headersSent) res.destroy();
         else await writeReply(res, { status: 500, body: { error: String(error) } });

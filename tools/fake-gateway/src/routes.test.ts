@@ -54,6 +54,17 @@ describe("fake gateway REST routes", () => {
     expect(await response.json()).toEqual({ error: `no route for ${method} ${path}` });
   });
 
+  it("lets a page on another origin call it", async () => {
+    gateway.route("POST", "/v1/things", { body: {} });
+    const preflight = await call("OPTIONS", "/v1/things");
+    expect(preflight.status).toBe(204);
+    expect(preflight.headers.get("access-control-allow-headers")).toBe(
+      "Authorization, Content-Type",
+    );
+    const answer = await call("POST", "/v1/things");
+    expect(answer.headers.get("access-control-allow-origin")).toBe("*");
+  });
+
   it("hands the request to a route handler", async () => {
     let seen: RouteRequest | undefined;
     gateway.route("PUT", "/v1/echo", async (request) => {

@@ -17,7 +17,9 @@ export {
   type LogicalPosition,
   type LogicalSize,
 } from "./window";
-export { isNative } from "./transport";
+export { isDesktopShell, isNative } from "./transport";
 export * as dialog from "./dialog";
 export * as logger from "./log";
 export * as notification from "./notification";
+export * as deepLink from "./deep-link";
+export { openUrl } from "./opener";

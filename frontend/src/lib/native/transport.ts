@@ -11,6 +11,22 @@ export function isNative(): boolean {
   return currentBridge() !== undefined;
 }
 
+let shellForTests = false;
+
+/**
+ * True only inside the desktop shell itself: its injected bridge is present. A test double
+ * does not count unless a test says so, so a page under a double still talks to the gateway
+ * directly as a plain browser page would.
+ */
+export function isDesktopShell(): boolean {
+  return shellForTests || (typeof window !== "undefined" && window.__QV_NATIVE__ !== undefined);
+}
+
+/** Makes the page behave as inside the desktop shell (tests only). */
+export function setDesktopShellForTests(inShell: boolean): void {
+  shellForTests = inShell;
+}
+
 /** The bridge to native code; throws when the page runs outside the desktop shell. */
 export function nativeBridge(): QvNativeBridge {
   const bridge = currentBridge();
