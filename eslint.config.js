@@ -52,22 +52,31 @@ export default tseslint.config(
       ],
     },
   },
-  {
-    // Components reach the core through stores and hooks, not through the bridge itself (their
-    // tests may install the bridge's test double).
-    files: ["frontend/src/components/**/*.{ts,tsx}"],
-    ignores: ["frontend/src/components/**/*.test.{ts,tsx}"],
-    rules: {
-      "no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            { group: ["**/lib/native", "**/lib/native/**"], message: "Use a store or hook." },
-          ],
-        },
-      ],
-    },
-  },
+  // The page's layers, top to bottom: app (start-up, routes) > views > components > hooks >
+  // stores. Each imports only the layers below it; components reach the core through
+  // stores and hooks, never through the bridge itself (their tests may install the bridge's
+  // test double).
+  ...[
+    { layer: "views", above: ["app"] },
+    // Components and hooks still reach the sign-in services that live in app/.
+    { layer: "components", above: ["views"], notOutsideTests: ["lib/native"] },
+    { layer: "hooks", above: ["views", "components"] },
+    { layer: "stores", above: ["app", "views", "components", "hooks"] },
+  ].flatMap(({ layer, above, notOutsideTests = [] }) => {
+    const files = [`frontend/src/${layer}/**/*.{ts,tsx}`];
+    const tests = [`frontend/src/${layer}/**/*.test.{ts,tsx}`];
+    const banned = (folders, message) =>
+      folders.map((folder) => ({ group: [`**/${folder}`, `**/${folder}/**`], message }));
+    const layered = banned(
+      above,
+      `${layer}/ sits below these: app > views > components > hooks > stores.`,
+    );
+    const rule = (patterns) => ({ "no-restricted-imports": ["error", { patterns }] });
+    return [
+      { files, rules: rule([...layered, ...banned(notOutsideTests, "Use a store or hook.")]) },
+      ...(notOutsideTests.length > 0 ? [{ files: tests, rules: rule(layered) }] : []),
+    ];
+  }),
   {
     // Shared protocol types are used by the page and by Node alike.
     files: ["frontend/packages/shared/src/**/*.ts"],

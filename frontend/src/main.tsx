@@ -1,6 +1,6 @@
 import { App } from "./App";
 import { renderPage } from "./app/page-root";
-import { setPlatformAttribute } from "./app/platform";
+import { setPlatformAttribute } from "./lib/platform";
 import { isMobilePreviewPath } from "./app/routes";
 import { startCrashReporter } from "./lib/crash-reporter";
 import { MobilePreviewRoot } from "./views/MobilePreviewRoot";

@@ -14,6 +14,7 @@
 #include "shell/channel.h"
 #include "shell/context.h"
 #include "shell/shell.h"
+#include "support/json_decoder.h"
 #include "support/main_thread.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct StallMeter {
 };
 
 void flood(const qv::shell::CommandCall& call, const qv::shell::Reply& reply, StallMeter& meter) {
-  const auto args = json::parse(call.args_json);
+  const auto args = qv::json::to_plain(call.args.document().value());
   auto channel = qv::shell::channel_from_arg(call, args["channel"]);
   if (!channel) {
     reply.reject(channel.error());
@@ -55,7 +56,7 @@ void flood(const qv::shell::CommandCall& call, const qv::shell::Reply& reply, St
 
 void report(const qv::shell::CommandCall& call, const qv::shell::Reply& reply,
             const StallMeter& meter) {
-  const auto r = json::parse(call.args_json);
+  const auto r = qv::json::to_plain(call.args.document().value());
   if (r.contains("error")) {
     std::printf("benchmark failed in the page: %s\n", r["error"].get<std::string>().c_str());
   } else {
@@ -86,7 +87,7 @@ int main() {
   shell->set_invoke_handler(
       [&meter](const qv::shell::CommandCall& call, const qv::shell::Reply& reply) {
         if (call.name == "bench_echo") {
-          reply.resolve(call.args_json);
+          reply.resolve(call.args.document().value().dump());
         } else if (call.name == "bench_flood") {
           flood(call, reply, meter);
         } else if (call.name == "bench_report") {

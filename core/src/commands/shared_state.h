@@ -1,8 +1,7 @@
 #pragma once
 
-// The five process-wide state objects. Start-up creates each empty, in this order, and
-// registers it with the shell, where any command finds it by type. Each is owned by one
-// command family, which alone defines its contents.
+// The process-wide state objects. Each is owned by one command family, which alone defines its
+// contents; start-up creates them with the program's services and hands each to its family.
 
 #include <cstdint>
 #include <optional>

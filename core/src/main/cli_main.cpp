@@ -218,6 +218,9 @@ int invoke(Invocation invocation) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A pipe whose reader has gone (a child, a closed output) must surface as a write error,
+  // never end the process. Children are started with the default disposition again.
+  std::signal(SIGPIPE, SIG_IGN);
   using namespace qv::log;
   auto invocation = parse_arguments(argc, argv);
   if (!invocation) {

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "support/exception_text.h"
 #include "support/logging.h"
 
 namespace qv::dispatch {
@@ -22,21 +23,11 @@ void answer(const Reply& reply, commands::Answer outcome) {
   reply(outcome.value().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-std::string failure_text(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 commands::Answer run_now(const commands::NowHandler& handler, std::string_view name) {
   try {
     return handler();
   } catch (...) {
-    auto text = failure_text(std::current_exception());
+    auto text = exception_text(std::current_exception());
     log::error(kLogTarget, "command failed", {{"command", name}, {"error", text}});
     return Err{std::move(text)};
   }
@@ -53,7 +44,7 @@ boost::asio::awaitable<void> run_task(commands::TaskHandler handler,
   } catch (...) {
     failure = std::current_exception();
   }
-  auto text = failure_text(failure);
+  auto text = exception_text(failure);
   log::error(kLogTarget, "command failed", {{"command", name}, {"error", text}});
   reply(Err{std::move(text)});
 }
@@ -77,7 +68,7 @@ bool Dispatcher::dispatch_command(CommandCall call, Reply reply) {
     return true;
   }
   commands::CommandRequest request{
-      commands::CommandArgs(std::move(call.name), std::move(call.payload_json)),
+      commands::CommandArgs(std::move(call.name), std::move(call.payload)),
       std::move(call.window_label), m_runtime, std::move(call.open_channel)};
   m_runtime.spawn(run_task(std::get<commands::TaskHandler>(found->second), std::move(request),
                            std::move(reply)),

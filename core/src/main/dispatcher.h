@@ -10,13 +10,13 @@
 // (a task answers on a runtime worker): the shell posts it to the main loop itself.
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "commands/command.h"
+#include "support/call_args.h"
 #include "support/result.h"
 #include "support/runtime.h"
 
@@ -25,8 +25,8 @@ namespace qv::dispatch {
 /// One page call of a program command.
 struct CommandCall {
   std::string name;
-  /// The arguments object as JSON text; nullopt when the page sent raw bytes instead.
-  std::optional<std::string> payload_json;
+  /// The arguments object: JSON text, or the document the page's call was parsed into.
+  CallPayload payload;
   std::string window_label;
   /// Opens a channel argument to the calling page; empty where no page made the call.
   commands::OpenChannel open_channel = {};

@@ -1,6 +1,7 @@
 // Process entry and start-up: the whole life of the native process.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +14,22 @@
 
 #include <pthread.h>
 
-#include "commands/shared_state.h"
 #include "main/command_families.h"
 #include "main/dialog_folder_picker.h"
 #include "main/dispatcher.h"
 #include "main/shell_callbacks.h"
 #include "shell/channel.h"
 #include "shell/context.h"
-#include "shell/dialog_plugin.h"
-#include "shell/launch_plugins.h"
-#include "shell/log_plugin.h"
-#include "shell/notification_plugin.h"
-#include "shell/opener_plugin.h"
 #include "shell/packed_assets.h"
+#include "shell/plugins/dialog_plugin.h"
+#include "shell/plugins/launch_plugins.h"
+#include "shell/plugins/log_plugin.h"
+#include "shell/plugins/notification_plugin.h"
+#include "shell/plugins/opener_plugin.h"
+#include "shell/plugins/store_plugin.h"
+#include "shell/plugins/vault_key.h"
+#include "shell/plugins/vault_plugin.h"
 #include "shell/shell.h"
-#include "shell/store_plugin.h"
-#include "shell/vault_plugin.h"
 #include "support/logging.h"
 #include "support/os_error.h"
 #include "support/runtime.h"
@@ -71,15 +72,6 @@ void add_plugin(shell::Shell& shell, std::unique_ptr<shell::Plugin> plugin) {
   if (auto added = shell.plugins().add(std::move(plugin)); !added) {
     fatal(added.error());
   }
-}
-
-// The gateway client's state is the one the gateway commands were built with.
-void register_shared_state(shell::StateRegistry& states, std::shared_ptr<WsClientState> ws_client) {
-  states.manage(std::move(ws_client));
-  states.manage(std::make_shared<PreviewTunnelState>());
-  states.manage(std::make_shared<MobilePreviewState>());
-  states.manage(std::make_shared<BrowserRuntimeState>());
-  states.manage(std::make_shared<McpRuntimeState>());
 }
 
 // Channels passed in a call's arguments write back to the calling page.
@@ -144,7 +136,6 @@ int run_app(const Options& options) {
                          .single_instance_under_automation = options.automation_single_instance,
                          .arguments = options.arguments});
   auto services = dispatch::make_program_services();
-  register_shared_state(shell->states(), services.ws_client);
   services.workspace.folder_picker = make_dialog_folder_picker(*shell);
   shell->set_files_dropped_handler(
       [drops = services.workspace.dropped_files](const std::string& window_label,
@@ -159,20 +150,20 @@ int run_app(const Options& options) {
   add_plugin(*shell, shell::make_opener_plugin());
   add_plugin(*shell, shell::make_single_instance_plugin(shell->launches(), focus_main_window));
   add_plugin(*shell, shell::make_deep_link_plugin(shell->launches()));
-  add_plugin(*shell, shell::make_vault_plugin(hash_vault_password));
+  add_plugin(*shell, shell::make_vault_plugin(shell::hash_vault_password));
   Runtime runtime;
   dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {
     auto open_channel = page_channel_opener(call);
-    dispatcher.dispatch({std::move(call.name), std::move(call.args_json), call.window_label,
-                         std::move(open_channel)},
-                        [reply](Result<std::string, std::string> answer) {
-                          if (answer) {
-                            reply.resolve(std::move(answer).value());
-                          } else {
-                            reply.reject(std::move(answer).error());
-                          }
-                        });
+    dispatcher.dispatch(
+        {std::move(call.name), std::move(call.args), call.window_label, std::move(open_channel)},
+        [reply](Result<std::string, std::string> answer) {
+          if (answer) {
+            reply.resolve(std::move(answer).value());
+          } else {
+            reply.reject(std::move(answer).error());
+          }
+        });
   });
   auto status = shell->run(build_context());
   if (!status) {
@@ -185,5 +176,8 @@ int run_app(const Options& options) {
 }  // namespace qv
 
 int main(int argc, char** argv) {
+  // A pipe whose reader has gone (a child, a closed output) must surface as a write error,
+  // never end the process. Children are started with the default disposition again.
+  std::signal(SIGPIPE, SIG_IGN);
   return qv::run_app(qv::read_options(argc, argv));
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "support/call_args.h"
+
 namespace qv::shell {
 
 class PageOutbox;
@@ -11,7 +13,7 @@ class PageOutbox;
 /// One call from a page, admitted by the bridge.
 struct CommandCall {
   std::string name;          // "workspace_open", or "plugin:<plugin>|<command>"
-  std::string args_json;     // a JSON object
+  CallPayload args;          // a JSON object, parsed once when the call arrived
   std::string window_label;  // the calling window
   /// The calling page: channels passed in the arguments write back to it.
   std::shared_ptr<PageOutbox> page;

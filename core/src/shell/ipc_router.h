@@ -29,12 +29,13 @@ class IpcRouter {
   IpcRouter(std::string launch_token, const PermissionSets& permissions,
             const PluginRegistry& plugins, InvokeHandler invoke);
 
-  /// Main thread. Answers exactly once through reply, possibly later.
+  /// Main thread. Answers exactly once through reply, possibly later; never throws.
   void route(const IpcMessage& message, Reply reply) const;
 
  private:
   bool admitted(std::string_view token, std::string_view document_uri) const;
-  void route_plugin(const CommandCall& call, Reply reply) const;
+  void route_admitted(const IpcMessage& message, const Reply& reply) const;
+  void route_plugin(const CommandCall& call, const Reply& reply) const;
 
   std::string m_token;
   const PermissionSets& m_permissions;

@@ -10,7 +10,6 @@
 namespace qv::shell {
 
 class EventBus;
-class StateRegistry;
 class WindowHost;
 struct ShellContext;
 
@@ -19,7 +18,6 @@ struct ShellServices {
   const ShellContext& context;
   EventBus& events;
   WindowHost& windows;
-  StateRegistry& states;
 };
 
 /// A shell plugin: owns the commands "plugin:<name>|<command>".

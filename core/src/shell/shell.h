@@ -12,7 +12,6 @@
 #include "shell/ipc.h"
 #include "shell/launch.h"
 #include "shell/plugin.h"
-#include "shell/state_registry.h"
 #include "support/result.h"
 
 namespace qv::shell {
@@ -54,7 +53,6 @@ class Shell : public WindowHost {
  public:
   EventBus& events() { return *m_events; }
   std::shared_ptr<EventBus> shared_events() { return m_events; }
-  StateRegistry& states() { return m_states; }
   PluginRegistry& plugins() { return m_plugins; }
   LaunchEvents& launches() { return m_launches; }
   /// Installs the handler of the program's own commands; without one, every such command is
@@ -78,7 +76,6 @@ class Shell : public WindowHost {
 
  private:
   std::shared_ptr<EventBus> m_events;
-  StateRegistry m_states;
   PluginRegistry m_plugins;
   LaunchEvents m_launches;
   InvokeHandler m_invoke;

@@ -10,8 +10,6 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <csignal>
-#include <mutex>
 #include <type_traits>
 
 #include <openssl/ssl.h>
@@ -34,12 +32,6 @@ constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
 using PlainStream = beast::tcp_stream;
 using TlsStream = asio::ssl::stream<beast::tcp_stream>;
-
-// A peer that vanishes must surface as a write error, never kill the process.
-void ignore_sigpipe() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
 
 bool is_end_of_stream(const error_code& ec) {
   return ec == websocket::error::closed || ec == asio::error::eof ||
@@ -145,7 +137,6 @@ awaitable<Result<std::shared_ptr<WsLink>>> connect_link(
 
 awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(asio::any_io_executor executor,
                                                         std::string url) {
-  ignore_sigpipe();
   auto parsed = parse_ws_url(url);
   if (!parsed) {
     co_return Err{std::move(parsed).error()};

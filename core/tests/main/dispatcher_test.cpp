@@ -98,7 +98,7 @@ class DispatcherTest : public ::testing::Test {
   }
 
   // Dispatches and waits for the one answer.
-  std::string call(std::string name, std::optional<std::string> payload) {
+  std::string call(std::string name, std::string payload) {
     std::promise<Outcome> answered;
     auto answer = answered.get_future();
     dispatcher->dispatch({std::move(name), std::move(payload), "main"},
@@ -117,7 +117,7 @@ class DispatcherTest : public ::testing::Test {
 TEST_F(DispatcherTest, ReadsArgumentsWithTheSpecifiedTexts) {
   struct Case {
     std::string command;
-    std::optional<std::string> payload;
+    std::string payload;
     std::string expected;
   };
   const std::string notify = "rejected: invalid args `title` for command `system_notify`: ";
@@ -132,9 +132,6 @@ TEST_F(DispatcherTest, ReadsArgumentsWithTheSpecifiedTexts) {
        notify + "invalid type: integer `7`, expected a string"},
       {"system_notify", R"({"title":"a","title":"b","body":"c"})",
        notify + "duplicate field `title`"},
-      {"system_notify", std::nullopt,
-       notify + "command system_notify expected a value for key title but the IPC call used a "
-                "bytes payload"},
       {"system_notify", R"(["t","b"])",
        notify + "command system_notify missing required key title"},
       {"system_notify", R"({"title":"t"})",
@@ -163,8 +160,7 @@ TEST_F(DispatcherTest, ReadsArgumentsWithTheSpecifiedTexts) {
        "string \"yes\", expected a boolean"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(call(c.command, c.payload), c.expected)
-        << c.command << " " << c.payload.value_or("bytes");
+    EXPECT_EQ(call(c.command, c.payload), c.expected) << c.command << " " << c.payload;
   }
 }
 
@@ -181,9 +177,9 @@ TEST_F(DispatcherTest, UnknownNamesAreNotHandled) {
 TEST_F(DispatcherTest, NowCommandsAnswerBeforeDispatchReturns) {
   for (std::string name : {"get_os_locale", "system_target_triple"}) {
     std::optional<Outcome> outcome;
-    // A bytes payload too: these commands read nothing from it.
+    // Even an unreadable payload: these commands read nothing from it.
     EXPECT_TRUE(dispatcher->dispatch_command(
-        {name, std::nullopt, "main"}, [&outcome](Outcome answer) { outcome = std::move(answer); }));
+        {name, "not json", "main"}, [&outcome](Outcome answer) { outcome = std::move(answer); }));
     ASSERT_TRUE(outcome.has_value()) << name;
     EXPECT_TRUE(outcome->ok()) << name;
   }

@@ -1,4 +1,4 @@
-#include "shell/launch_plugins.h"
+#include "shell/plugins/launch_plugins.h"
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,6 @@
 #include "shell/event_bus.h"
 #include "shell/page_outbox.h"
 #include "shell/shell.h"
-#include "shell/state_registry.h"
 
 namespace qv::shell {
 namespace {
@@ -65,7 +64,7 @@ class LaunchPluginsTest : public ::testing::Test {
   }
 
   void set_up(Plugin& plugin) {
-    ShellServices services{m_context, m_events, m_windows, m_states};
+    ShellServices services{m_context, m_events, m_windows};
     ASSERT_TRUE(plugin.setup(services));
   }
 
@@ -83,7 +82,6 @@ class LaunchPluginsTest : public ::testing::Test {
   ShellContext m_context;
   EventBus m_events;
   RecordingWindows m_windows;
-  StateRegistry m_states;
   LaunchEvents m_launches;
   std::shared_ptr<PageOutbox> m_page;
 };

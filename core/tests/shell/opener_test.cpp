@@ -6,7 +6,7 @@
 
 #include "common/temp_dir.h"
 #include "plugin_harness.h"
-#include "shell/opener_plugin.h"
+#include "shell/plugins/opener_plugin.h"
 #include "shell/url_scope.h"
 
 namespace qv::shell {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/channel.h"
-#include "shell/core_plugins.h"
 #include "shell/event_bus.h"
+#include "shell/plugins/core_plugins.h"
 
 namespace qv::shell {
 namespace {
@@ -130,7 +130,8 @@ TEST(EventPlugin, EmitsPageEventsAndChecksTheirNames) {
       {"emit_to", R"({"label":"gone","event":"x"})", false, R"(no window labelled "gone")"},
       {"emit", R"({"event":"bad name"})", false,
        R"(invalid event name "bad name": use letters, digits and - / : _ only)"},
-      {"emit", R"({})", false, R"(invalid event name "": use letters, digits and - / : _ only)"},
+      {"emit", R"({"event":""})", false,
+       R"(invalid event name "": use letters, digits and - / : _ only)"},
       {"listen", R"({})", false, "Command plugin:event|listen not found"},
   };
   for (const auto& c : cases) {

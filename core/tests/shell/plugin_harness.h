@@ -12,7 +12,6 @@
 #include "shell/packed_assets.h"
 #include "shell/plugin.h"
 #include "shell/shell.h"
-#include "shell/state_registry.h"
 
 namespace qv::shell::testing {
 
@@ -32,7 +31,7 @@ class PluginHarness {
  public:
   PluginHarness()
       : m_context(build_context(generated::page_assets(), generated::shell_resources()).value()),
-        m_services{m_context, m_events, m_windows, m_states} {}
+        m_services{m_context, m_events, m_windows} {}
 
   ShellServices& services() { return m_services; }
 
@@ -56,7 +55,6 @@ class PluginHarness {
   ShellContext m_context;
   EventBus m_events;
   NoWindows m_windows;
-  StateRegistry m_states;
   ShellServices m_services;
 };
 

@@ -1,4 +1,4 @@
-#include "shell/store_files.h"
+#include "shell/plugins/store_files.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +15,7 @@
 
 #include "common/temp_dir.h"
 #include "plugin_harness.h"
-#include "shell/store_plugin.h"
+#include "shell/plugins/store_plugin.h"
 
 namespace qv::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/text_log.h"
+#include "shell/plugins/text_log.h"
 
 #include <fstream>
 #include <mutex>
@@ -10,7 +10,7 @@
 
 #include "common/temp_dir.h"
 #include "plugin_harness.h"
-#include "shell/log_plugin.h"
+#include "shell/plugins/log_plugin.h"
 
 namespace qv::shell {
 namespace {

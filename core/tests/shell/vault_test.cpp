@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 
 #include "common/temp_dir.h"
-#include "shell/vault_format.h"
-#include "shell/vault_service.h"
+#include "plugin_harness.h"
+#include "shell/plugins/vault_format.h"
+#include "shell/plugins/vault_plugin.h"
+#include "shell/plugins/vault_service.h"
 #include "support/atomic_file.h"
 
 namespace qv::shell {
@@ -68,7 +71,7 @@ class VaultTest : public ::testing::Test {
     return open_vault(file_contents(m_dir.path() / "data" / name), quick_hash(password).value());
   }
 
-  testing::TempDir m_dir;
+  qv::testing::TempDir m_dir;
   VaultService m_service;
 };
 
@@ -170,8 +173,22 @@ TEST_F(VaultTest, RefusesPathsBadArgumentsAndAFailedKeyDerivation) {
   EXPECT_FALSE(fs::exists(m_dir.path() / "data"));
 }
 
+// The core's parsed copy of a call's password is wiped once the vault has its key.
+TEST(VaultPlugin, WipesThePasswordFromTheCallsArgumentsOnceUsed) {
+  shell::testing::PluginHarness harness;
+  auto plugin = make_vault_plugin(quick_hash);
+  ASSERT_TRUE(plugin->setup(harness.services()));
+  const CallPayload args(R"({"snapshotPath":"wipe-test-never-saved.vault","password":"hunter2"})");
+  std::promise<bool> answered;
+  plugin->invoke({"plugin:vault|initialize", args, "main", nullptr}, "initialize",
+                 Reply([&answered](bool ok, std::string /*text*/) { answered.set_value(ok); }));
+  EXPECT_TRUE(answered.get_future().get());
+  const auto& document = args.document().value();
+  EXPECT_EQ(document["password"].get<std::string>(), std::string(7, '\0'));
+}
+
 TEST(VaultFiles, WriteFailsCleanlyWhenTheFolderIsMissing) {
-  testing::TempDir dir;
+  qv::testing::TempDir dir;
   const auto written = write_file_atomically(dir.path() / "missing" / "f", "x");
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("No such file or directory"), std::string::npos)

@@ -2,7 +2,7 @@
 // it is.
 import type { ReactNode } from "react";
 import { renderPage } from "../../src/app/page-root";
-import { setPlatformAttribute } from "../../src/app/platform";
+import { setPlatformAttribute } from "../../src/lib/platform";
 import { useAuthStore } from "../../src/stores/auth-store";
 import "../../src/styles.css";
 // The shared components' styles, for the checks of their look.

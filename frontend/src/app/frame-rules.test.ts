@@ -9,9 +9,9 @@ import {
   runtimeCapabilityLabel,
   DESKTOP_RUNTIME_CAPABILITIES,
 } from "../config/runtime-capabilities";
-import { detectPlatform } from "./platform";
+import { detectPlatform } from "../lib/platform";
 import { isMobilePreviewPath } from "./routes";
-import { shortcutAction } from "./shortcuts";
+import { shortcutAction } from "../hooks/shortcuts";
 
 const press = (
   key: string,

@@ -2,7 +2,7 @@
 // store, settle authentication (a launch callback, else the silent restore), then load the
 // session store, so the session store is read before the gateway connects.
 import { useSessionStore, bindSessionStoreToAuth } from "../stores/session-store";
-import { bindDesktopRuntimeToAuth } from "./runtime-reset";
+import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 
 /** The sign-in operations the start-up needs. */
 export interface StartupAuth {

@@ -1,7 +1,7 @@
 // What a reconnect needs to resume the gateway session: the token of the last hello_ack and the
 // sequence number of the last replayable message, both belonging to one workspace path.
 import { isReplayBufferedType } from "@quorvantel/shared";
-import { GATEWAY_RESUME_SLOT, registerRuntimeReset } from "../app/runtime-reset";
+import { GATEWAY_RESUME_SLOT, registerRuntimeReset } from "../stores/runtime-reset";
 
 interface WsResumeState {
   workspaceRoot: string | null;

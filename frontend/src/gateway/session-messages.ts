@@ -2,7 +2,7 @@
 // rejection of this runtime, and the account's language preference.
 import { activateLocale } from "../i18n/catalog";
 import { resolveLocale } from "../i18n/locale";
-import { resetWorkspaceScopedDesktopState } from "../app/runtime-reset";
+import { resetWorkspaceScopedDesktopState } from "../stores/runtime-reset";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
 import { readOptionalString, type GatewayRecord } from "./gateway-record";

@@ -1,7 +1,7 @@
 // The slot of the plan and cascade snapshot client of the current connection: installed by each
 // connect run, asked for snapshots after a hello_ack inside a running window, and handed the
 // snapshot replies.
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "../stores/runtime-reset";
 import type { GatewayRecord } from "./gateway-record";
 
 export interface SessionSnapshotClient {

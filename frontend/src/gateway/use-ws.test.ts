@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { bindDesktopRuntimeToAuth } from "../app/runtime-reset";
+import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 import { installStoreDouble } from "../lib/native/store-testing";
 import {
   installNativeDouble,

@@ -3,7 +3,7 @@
 // the core reports "reconnecting", and tells the gateway which conversation is shown.
 import { outboundMessage } from "@quorvantel/shared";
 import { useEffect, useRef, useState } from "react";
-import { resetAuthScopedDesktopState } from "../app/runtime-reset";
+import { resetAuthScopedDesktopState } from "../stores/runtime-reset";
 import { useAuthStore } from "../stores/auth-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";

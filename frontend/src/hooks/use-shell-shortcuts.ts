@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { shortcutAction } from "../app/shortcuts";
+import { shortcutAction } from "./shortcuts";
 import { useUIStore } from "../stores/ui-store";
 
 /** Handles the frame's shortcuts while mounted; each handled key press is consumed. */

@@ -1,7 +1,7 @@
 // The capability flags the gateway grants this desktop session in its handshake. A feature is
 // available only when the client map's entry for its name is exactly true.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 
 export interface FeatureProjection {
   global: Record<string, boolean>;

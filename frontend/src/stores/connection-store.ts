@@ -1,6 +1,6 @@
 // The gateway link as the gateway client reports it, and the last error line shown to the user.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 
 export type ConnectionStatus = "disconnected" | "connecting" | "connected" | "reconnecting";
 export type RuntimeConnectionState = "idle" | "awaiting_handshake" | "ready";

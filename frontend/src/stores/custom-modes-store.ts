@@ -1,7 +1,7 @@
 // The user's custom chat modes as the gateway lists them, the active one, and a generated mode
 // draft waiting for confirmation.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 
 /** What a mode and a generated draft of one have in common. */
 export interface CustomModeDraft {

@@ -57,6 +57,34 @@ beforeEach(() => {
 afterEach(() => uninstallNativeDouble());
 
 describe("session store hydrate", () => {
+  it("keeps the newer user's state when the previous user's slower load ends last", async () => {
+    const bob: User = { ...ALICE, id: "bob" };
+    const double = installNativeDouble();
+    store = installStoreDouble(double, {
+      "prefs.json": {
+        "session.workspace": ws(1),
+        "session.workspace.by_user.bob": ws(2),
+      },
+    });
+    // Alice adopts the legacy workspace, and her load waits on that save until released.
+    let releaseSave: () => void = () => undefined;
+    const saved = new Promise<void>((resolve) => (releaseSave = resolve));
+    double.handle("plugin:store|save", () => saved.then(() => null));
+    useAuthStore.getState().setSession({ accessToken: "t", user: ALICE });
+    const alicesLoad = useSessionStore.getState().hydrate();
+    await flush();
+
+    useAuthStore.getState().setSession({ accessToken: "t", user: bob });
+    useSessionStore.getState().reset();
+    await useSessionStore.getState().hydrate();
+    expect(useSessionStore.getState().workspace).toEqual(ws(2));
+
+    releaseSave();
+    await alicesLoad;
+    expect(useSessionStore.getState().workspace).toEqual(ws(2));
+    expect(useSessionStore.getState().hydrated).toBe(true);
+  });
+
   it.each([
     [
       "recent workspaces keep valid entries, at most six",

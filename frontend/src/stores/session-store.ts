@@ -2,7 +2,7 @@
 // and the active conversation, persisted per user in "prefs.json", plus the runtime session and
 // chat mode flags the chat, gateway and agent code read and write.
 import { create } from "zustand";
-import { resetWorkspaceScopedDesktopState } from "../app/runtime-reset";
+import { resetWorkspaceScopedDesktopState } from "./runtime-reset";
 import type {
   ChatMessage,
   ConversationRecord,
@@ -104,6 +104,10 @@ function sameWorkspace(a: WorkspaceInfo | null, b: WorkspaceInfo | null): boolea
 }
 
 export const useSessionStore = create<SessionState>()((set, get) => {
+  // Bumped by every hydrate and reset: a load that was overtaken (a slower load for the
+  // previous user) must not land over the newer state.
+  let loadGeneration = 0;
+
   /** Writes the active conversation's record after its message list changed. */
   const recordMessages = (messages: ChatMessage[]) => {
     const { conversationId, conversations, workspace } = get();
@@ -122,7 +126,9 @@ export const useSessionStore = create<SessionState>()((set, get) => {
     ...INITIAL,
 
     hydrate: async () => {
+      const generation = ++loadGeneration;
       const loaded = await loadSession();
+      if (generation !== loadGeneration) return;
       set(loaded === null ? { hydrated: true } : { ...loaded, hydrated: true });
     },
 
@@ -221,7 +227,10 @@ export const useSessionStore = create<SessionState>()((set, get) => {
         conversationLocale: "en",
       }),
 
-    reset: () => set(INITIAL),
+    reset: () => {
+      loadGeneration += 1;
+      set(INITIAL);
+    },
   };
 });
 

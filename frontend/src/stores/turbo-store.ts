@@ -1,7 +1,7 @@
 // Turbo mode as the gateway reports it: whether it is on, its configuration, and the last
 // operation it approved or blocked on its own.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 
 export type TurboConfig = Record<string, unknown>;
 

@@ -2,7 +2,7 @@
 // editor's tabs with their read and save rules. Nothing here is persisted; every workspace
 // change and every change of the signed-in user empties it.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 import {
   listWorkspaceFiles,
   workspaceReadFile,

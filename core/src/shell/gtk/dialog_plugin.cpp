@@ -1,4 +1,4 @@
-#include "shell/dialog_plugin.h"
+#include "shell/plugins/dialog_plugin.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "shell/gtk/gtk_shell.h"
 
 #include "shell/bridge_script.h"
-#include "shell/core_plugins.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/window_plugin.h"
+#include "shell/plugins/core_plugins.h"
 #include "support/logging.h"
 
 namespace qv::shell {
@@ -112,7 +112,7 @@ void GtkShell::startup() {
 }
 
 Result<Ok> GtkShell::set_up_plugins() {
-  ShellServices services{*m_context, events(), *this, states()};
+  ShellServices services{*m_context, events(), *this};
   for (const auto& plugin : plugins().ordered()) {
     if (auto ready = plugin->setup(services); !ready) {
       return err("plugin " + std::string(plugin->name()) + " failed to set up: " + ready.error());

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_window.h"
 
+#include <sodium.h>
+
 #include "shell/app_origin.h"
 #include "shell/bridge_script.h"
 #include "shell/event_bus.h"
@@ -236,6 +238,9 @@ gboolean WebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValue* 
                            window->m_outbox};
   window->m_services.router.route(
       message, make_script_reply(window->shared_from_this(), reply, jsc_value_get_context(value)));
+  // The message may carry a secret (a vault password): our copy of its text goes now. The
+  // page's own copy lives in its script engine, out of our reach.
+  sodium_memzero(text.get(), message.text.size());
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/plugin_args.h"
 
 namespace qv::shell::gtk {
 namespace {
@@ -77,9 +78,12 @@ class WindowPlugin final : public Plugin {
       reply.reject(command_not_found(call.name));
       return;
     }
-    const auto args = json::parse(call.args_json, nullptr, false);
-    const auto label =
-        args.is_object() ? args.value("label", call.window_label) : call.window_label;
+    const auto named = PluginArgs(call).optional<std::string>("label");
+    if (!named) {
+      reply.reject(named.error());
+      return;
+    }
+    const std::string label = named.value().value_or(call.window_label);
     auto* window = m_shell.find(label);
     if (window == nullptr) {
       reply.reject("no window labelled \"" + label + "\"");

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { titleBarInset } from "../../app/platform";
+import { titleBarInset } from "../../lib/platform";
 import { useShellShortcuts } from "../../hooks/use-shell-shortcuts";
 import { useUpdateCheck } from "../../hooks/use-update-check";
 import { useUIStore } from "../../stores/ui-store";

@@ -1,4 +1,4 @@
-import { browserPlatform, isApplePlatform } from "../../app/platform";
+import { browserPlatform, isApplePlatform } from "../../lib/platform";
 import { useUIStore } from "../../stores/ui-store";
 import { Icon } from "../icons";
 

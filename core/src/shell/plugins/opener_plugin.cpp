@@ -1,4 +1,4 @@
-#include "shell/opener_plugin.h"
+#include "shell/plugins/opener_plugin.h"
 
 #include "platform/url_launcher.h"
 #include "shell/context.h"

@@ -1,4 +1,4 @@
-#include "shell/vault_service.h"
+#include "shell/plugins/vault_service.h"
 
 #include <system_error>
 #include <utility>
@@ -28,7 +28,7 @@ struct InitializeArgs {
     return std::make_tuple(json::field("snapshotPath", &InitializeArgs::snapshot_path),
                            json::field("password", &InitializeArgs::password));
   }
-  // The page's copy of the password is out of reach; ours does not outlive the call.
+  // This copy goes with the call; the plugin wipes the call's parsed arguments after it.
   ~InitializeArgs() { sodium_memzero(password.data(), password.size()); }
 };
 
@@ -56,8 +56,9 @@ struct RecordArgs {
 
 // Reads the command's arguments as Args and runs it; every command answers null.
 template <class Args, class Run>
-Result<std::string> run_with(std::string_view command, std::string_view args_json, Run run) {
-  auto args = json::decode_text<Args>(args_json);
+Result<std::string> run_with(std::string_view command, const CallPayload& payload, Run run) {
+  const auto& document = payload.document();
+  auto args = document ? json::decode<Args>(document.value()) : Result<Args>(err(document.error()));
   if (!args) {
     return err(
         fmt::format("invalid args for command `plugin:vault|{}`: {}", command, args.error()));
@@ -79,26 +80,26 @@ bool plain_file_name(const std::string& name) {
 VaultService::VaultService(std::filesystem::path folder, PasswordHash hash)
     : m_folder(std::move(folder)), m_hash(std::move(hash)) {}
 
-Result<std::string> VaultService::call(std::string_view command, std::string_view args_json) {
+Result<std::string> VaultService::call(std::string_view command, const CallPayload& args) {
   if (command == "initialize") {
-    return run_with<InitializeArgs>(command, args_json, [this](InitializeArgs& a) {
+    return run_with<InitializeArgs>(command, args, [this](InitializeArgs& a) {
       return initialize(a.snapshot_path, a.password);
     });
   }
   if (command == "create_client" || command == "load_client") {
     const bool create = command == "create_client";
-    return run_with<ClientArgs>(command, args_json, [this, create](const ClientArgs& a) {
+    return run_with<ClientArgs>(command, args, [this, create](const ClientArgs& a) {
       return create ? create_client(a.snapshot_path, a.client)
                     : load_client(a.snapshot_path, a.client);
     });
   }
   if (command == "remove_store_record") {
-    return run_with<RecordArgs>(command, args_json, [this](const RecordArgs& a) {
+    return run_with<RecordArgs>(command, args, [this](const RecordArgs& a) {
       return remove_record(a.snapshot_path, a.client, a.key);
     });
   }
   if (command == "save") {
-    return run_with<VaultArgs>(command, args_json,
+    return run_with<VaultArgs>(command, args,
                                [this](const VaultArgs& a) { return save(a.snapshot_path); });
   }
   return err(command_not_found(fmt::format("plugin:vault|{}", command)));

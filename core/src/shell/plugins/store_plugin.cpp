@@ -1,10 +1,10 @@
-#include "shell/store_plugin.h"
+#include "shell/plugins/store_plugin.h"
 
 #include "shell/app_dirs.h"
 #include "shell/context.h"
 #include "shell/plugin_args.h"
+#include "shell/plugins/store_files.h"
 #include "shell/serial_worker.h"
-#include "shell/store_files.h"
 
 namespace qv::shell {
 namespace {

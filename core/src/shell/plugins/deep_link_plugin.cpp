@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/event_bus.h"
-#include "shell/launch_plugins.h"
+#include "shell/plugins/launch_plugins.h"
 
 namespace qv::shell {
 namespace {

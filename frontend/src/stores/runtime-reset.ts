@@ -1,7 +1,7 @@
 // The two resets that keep the page's runtime stores consistent with who is signed in and which
 // workspace is open. Each runtime store registers its own reset under its slot when its module
 // loads; the resets run the registered ones in the fixed order below.
-import { onUserIdChange } from "../stores/auth-store";
+import { onUserIdChange } from "./auth-store";
 
 /** Emptied on every change of the open workspace and on a gateway rejection, in this order. */
 export const WORKSPACE_SCOPED_SLOTS = [

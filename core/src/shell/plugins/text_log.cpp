@@ -1,4 +1,4 @@
-#include "shell/text_log.h"
+#include "shell/plugins/text_log.h"
 
 #include <ctime>
 #include <mutex>

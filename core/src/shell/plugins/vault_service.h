@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/vault_format.h"
-#include "shell/vault_plugin.h"
+#include "shell/plugins/vault_format.h"
+#include "shell/plugins/vault_plugin.h"
+#include "support/call_args.h"
 
 namespace qv::shell {
 
@@ -16,9 +17,9 @@ class VaultService {
  public:
   VaultService(std::filesystem::path folder, PasswordHash hash);
 
-  /// Runs one command ("initialize", ...) with its JSON arguments; answers its JSON value or
-  /// its error text.
-  Result<std::string> call(std::string_view command, std::string_view args_json);
+  /// Runs one command ("initialize", ...) with its arguments; answers its JSON value or its
+  /// error text.
+  Result<std::string> call(std::string_view command, const CallPayload& args);
 
  private:
   struct OpenVault {

@@ -1,4 +1,4 @@
-#include "shell/vault_plugin.h"
+#include "shell/plugins/vault_plugin.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -6,10 +6,9 @@
 #include <optional>
 
 #include <glib.h>
-#include <sodium.h>
 
 #include "shell/context.h"
-#include "shell/vault_service.h"
+#include "shell/plugins/vault_service.h"
 
 namespace qv::shell {
 namespace {
@@ -31,10 +30,11 @@ class VaultPlugin final : public Plugin {
   // Key derivation takes a good part of a second and file work may block: neither runs on the
   // main thread. One worker keeps the calls in order and the vaults free of locks.
   void invoke(const CommandCall& call, std::string_view command, Reply reply) override {
-    boost::asio::post(m_worker, [this, command = std::string(command), args = call.args_json,
+    boost::asio::post(m_worker, [this, command = std::string(command), args = call.args,
                                  reply = std::move(reply)]() mutable {
       auto answer = m_service->call(command, args);
-      sodium_memzero(args.data(), args.size());  // it may carry a password
+      // The arguments may carry a password: the core's parsed copy goes once it is used.
+      args.wipe_texts();
       if (answer) {
         reply.resolve(std::move(answer).value());
       } else {

@@ -1,4 +1,4 @@
-#include "shell/vault_format.h"
+#include "shell/plugins/vault_format.h"
 
 #include <array>
 #include <cerrno>

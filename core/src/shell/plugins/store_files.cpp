@@ -1,4 +1,4 @@
-#include "shell/store_files.h"
+#include "shell/plugins/store_files.h"
 
 #include <fstream>
 #include <sstream>

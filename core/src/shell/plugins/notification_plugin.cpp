@@ -1,4 +1,4 @@
-#include "shell/notification_plugin.h"
+#include "shell/plugins/notification_plugin.h"
 
 #include "shell/plugin_args.h"
 #include "shell/serial_worker.h"

@@ -1,4 +1,4 @@
-#include "shell/launch_plugins.h"
+#include "shell/plugins/launch_plugins.h"
 
 namespace qv::shell {
 namespace {

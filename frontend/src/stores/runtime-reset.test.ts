@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { useCapabilityStore, capabilityResult } from "../stores/capability-store";
-import { useAuthStore } from "../stores/auth-store";
-import { useConnectionStore } from "../stores/connection-store";
+import { useCapabilityStore, capabilityResult } from "./capability-store";
+import { useAuthStore } from "./auth-store";
+import { useConnectionStore } from "./connection-store";
 import {
   bindDesktopRuntimeToAuth,
   registerRuntimeReset,

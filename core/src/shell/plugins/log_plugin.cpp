@@ -1,9 +1,9 @@
-#include "shell/log_plugin.h"
+#include "shell/plugins/log_plugin.h"
 
 #include "shell/app_dirs.h"
 #include "shell/context.h"
 #include "shell/plugin_args.h"
-#include "shell/text_log.h"
+#include "shell/plugins/text_log.h"
 
 namespace qv::shell {
 namespace {

@@ -1,10 +1,11 @@
-#include "shell/core_plugins.h"
+#include "shell/plugins/core_plugins.h"
 
 #include <nlohmann/json.hpp>
 
 #include "shell/app_config.h"
 #include "shell/context.h"
 #include "shell/event_bus.h"
+#include "shell/plugin_args.h"
 
 namespace qv::shell {
 namespace {
@@ -43,27 +44,37 @@ class EventPlugin final : public Plugin {
   std::string_view name() const override { return "event"; }
 
   void invoke(const CommandCall& call, std::string_view command, Reply reply) override {
-    const auto args = json::parse(call.args_json, nullptr, false);
-    const auto event = args.value("event", "");
     if (command != "emit" && command != "emit_to") {
       reply.reject(command_not_found(call.name));
       return;
     }
-    if (!valid_event_name(event)) {
-      reply.reject("invalid event name \"" + event + "\": use letters, digits and - / : _ only");
+    const PluginArgs args(call);
+    const auto event = args.required<std::string>("event");
+    const auto payload = args.optional<json>("payload");
+    const auto label = command == "emit_to" ? args.required<std::string>("label")
+                                            : Result<std::string>(std::string());
+    if (auto failure = first_failure(event, payload, label)) {
+      reply.reject(std::move(*failure));
       return;
     }
-    const auto payload = args.value("payload", json());
+    if (!valid_event_name(event.value())) {
+      reply.reject("invalid event name \"" + event.value() +
+                   "\": use letters, digits and - / : _ only");
+      return;
+    }
+    const json& body = payload.value() ? *payload.value() : kNoPayload;
     if (command == "emit") {
-      m_events.emit(event, payload);
-    } else if (!m_events.emit_to(args.value("label", ""), event, payload)) {
-      reply.reject("no window labelled \"" + args.value("label", "") + "\"");
+      m_events.emit(event.value(), body);
+    } else if (!m_events.emit_to(label.value(), event.value(), body)) {
+      reply.reject("no window labelled \"" + label.value() + "\"");
       return;
     }
     reply.resolve("null");
   }
 
  private:
+  static inline const json kNoPayload{};
+
   EventBus& m_events;
 };
 
