@@ -1,39 +1,12 @@
 #include "commands/gateway_rest_commands.h"
 
-#include "commands/ai_preferences.h"
-#include "commands/api_keys.h"
-#include "commands/conversations.h"
-#include "commands/models.h"
-#include "commands/record_args.h"
+#include "commands/rest_command.h"
+#include "gateway_rest/ai_preferences.h"
+#include "gateway_rest/api_keys.h"
+#include "gateway_rest/conversations.h"
+#include "gateway_rest/models.h"
 
 namespace qv::commands {
-namespace {
-
-template <class Args>
-using RestCommand = boost::asio::awaitable<Answer> (*)(gateway::RestClient&, Args);
-
-// Reads the arguments, then runs the command on a client of its own.
-template <class Args>
-boost::asio::awaitable<Answer> run_rest_command(GatewayRestServices services,
-                                                CommandRequest request, RestCommand<Args> command) {
-  auto args = read_record_args<Args>(request.args);
-  if (!args)
-    co_return Err{std::move(args).error()};
-  const std::shared_ptr<http::Client> client = services.make_client(request.runtime);
-  gateway::RestClient rest(*client, services.options);
-  Args read = std::move(args).value();
-  co_return co_await command(rest, std::move(read));
-}
-
-template <class Args>
-CommandEntry rest_entry(std::string_view name, const GatewayRestServices& services,
-                        RestCommand<Args> command) {
-  return {name, TaskHandler([services, command](CommandRequest request) {
-            return run_rest_command<Args>(services, std::move(request), command);
-          })};
-}
-
-}  // namespace
 
 std::shared_ptr<http::Client> client_on_blocking_pool(Runtime& runtime) {
   return http::make_client(runtime.blocking_pool());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/command.h"
-#include "commands/gateway_rest.h"
+#include "gateway_rest/rest_client.h"
 #include "platform/http_client.h"
 
 namespace qv::commands {

@@ -31,6 +31,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::system_commands(services.system));
   append(table, commands::tool_commands());
   append(table, commands::gateway_rest_commands(services.gateway_rest));
+  append(table, commands::auth_commands(services.auth));
   append(table, commands::ws_commands(services.ws_client));
   append(table, commands::workspace_commands(services.workspace));
   return table;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/auth_commands.h"
 #include "commands/command.h"
 #include "commands/gateway_rest_commands.h"
 #include "commands/shared_state.h"
@@ -15,6 +16,7 @@ namespace qv::dispatch {
 struct ProgramServices {
   commands::SystemServices system;
   commands::GatewayRestServices gateway_rest;
+  commands::AuthServices auth = {};
   /// The gateway client's slot; start-up registers the same object with the shell.
   std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
   /// Start-up lends the shell's folder picker and reports its drop events here.

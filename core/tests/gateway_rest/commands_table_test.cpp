@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/ai_preferences.h"
-#include "commands/api_keys.h"
-#include "commands/conversations.h"
-#include "commands/models.h"
+#include "gateway_rest/ai_preferences.h"
+#include "gateway_rest/api_keys.h"
+#include "gateway_rest/conversations.h"
+#include "gateway_rest/models.h"
 #include "gateway_rest/rest_fixture.h"
 
 namespace qv::gateway {

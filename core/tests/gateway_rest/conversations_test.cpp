@@ -1,4 +1,4 @@
-#include "commands/conversations.h"
+#include "gateway_rest/conversations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "commands/gateway_rest.h"
-
 #include <gtest/gtest.h>
 
+#include "gateway_rest/rest_client.h"
 #include "gateway_rest/rest_fixture.h"
 
 namespace qv::gateway {

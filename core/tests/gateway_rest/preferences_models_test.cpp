@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/ai_preferences.h"
-#include "commands/models.h"
+#include "gateway_rest/ai_preferences.h"
+#include "gateway_rest/models.h"
 #include "gateway_rest/rest_fixture.h"
 
 namespace qv::gateway {

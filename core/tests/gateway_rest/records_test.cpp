@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/account_records.h"
-#include "commands/ai_preferences.h"
-#include "commands/api_keys.h"
-#include "commands/models.h"
+#include "gateway_rest/account_records.h"
+#include "gateway_rest/ai_preferences.h"
+#include "gateway_rest/api_keys.h"
+#include "gateway_rest/models.h"
 
 namespace qv::gateway {
 namespace {

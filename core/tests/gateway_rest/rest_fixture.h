@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/gateway_rest.h"
 #include "common/http_test_server.h"
+#include "gateway_rest/rest_client.h"
 #include "platform/http_client.h"
 
 namespace qv::gateway::testing {

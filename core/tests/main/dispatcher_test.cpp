@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/system.h"
+#include "common/captured_log.h"
 #include "main/command_families.h"
 #include "platform/target.h"
 #include "support/logging.h"
@@ -64,19 +65,6 @@ class FakeBadge final : public platform::Badge {
   std::mutex m_mutex;
 };
 
-// The log records of this test program, captured once for all tests.
-std::vector<std::string>& captured_log() {
-  static std::vector<std::string> lines;
-  static std::mutex mutex;
-  static const bool installed = log::install(
-      std::make_unique<log::JsonLogger>(*log::LogFilter::parse("info"), [](std::string_view line) {
-        std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-      }));
-  EXPECT_TRUE(installed);
-  return lines;
-}
-
 // A stand-in for the previews family: reads a port and a flag like preview_start_tunnel.
 commands::CommandEntry port_reader() {
   return {"preview_start_tunnel",
@@ -97,7 +85,7 @@ commands::CommandEntry port_reader() {
 class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
-    captured_log();
+    qv::testing::capture_log();
     ProgramServices services{{notifier, badge}, {}};
     auto table = program_commands(services);
     table.push_back(port_reader());
@@ -223,11 +211,12 @@ TEST_F(DispatcherTest, NotifyHandsOverTitleAndBodyAndReportsFailures) {
   EXPECT_EQ(call("system_notify", R"({"title":"Hi","body":"there","tag":"t1"})"), "null");
   EXPECT_EQ(notifier->seen(), (std::vector<std::string>{"|", "Hi|there"}));
 
-  const auto before = captured_log().size();
+  const auto before = qv::testing::captured_log_lines().size();
   EXPECT_EQ(call("system_notify", R"({"title":"fail","body":"service is gone"})"),
             "rejected: service is gone");
-  ASSERT_EQ(captured_log().size(), before + 1);
-  const auto record = nlohmann::json::parse(captured_log().back());
+  const auto lines = qv::testing::captured_log_lines();
+  ASSERT_EQ(lines.size(), before + 1);
+  const auto record = nlohmann::json::parse(lines.back());
   EXPECT_EQ(record["level"], "WARN");
   EXPECT_EQ(record["target"], "quorvantel_desktop::commands::system");
   EXPECT_EQ(record["fields"],

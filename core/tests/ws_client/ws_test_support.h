@@ -14,6 +14,7 @@
 
 #include "commands/shared_state.h"
 #include "commands/ws_control.h"
+#include "common/captured_log.h"
 #include "common/fake_gateway.h"
 #include "common/recording_channel.h"
 #include "main/dispatcher.h"
@@ -25,32 +26,16 @@ namespace qv::testing {
 inline constexpr const char* kAccessToken = "secret-access-token-4711";
 inline constexpr const char* kChannelArg = "__CHANNEL__:7";
 
-/// Every log line of this process (the logger is installed once).
-inline std::vector<std::string>& captured_log() {
-  static std::vector<std::string> lines;
-  static std::mutex mutex;
-  static const bool installed = log::install(
-      std::make_unique<log::JsonLogger>(*log::LogFilter::parse("info"), [](std::string_view line) {
-        const std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-      }));
-  (void)installed;
-  return lines;
-}
-
+/// Every log line of this process so far, joined.
 inline std::string log_text() {
-  std::string all;
-  for (const auto& line : captured_log()) {
-    all += line;
-  }
-  return all;
+  return captured_log_text();
 }
 
 class WsCommands {
  public:
   using Outcome = Result<std::string, std::string>;
 
-  WsCommands() { captured_log(); }
+  WsCommands() { capture_log(); }
 
   /// Runs one command to its answer. channel, when given, is what the page's channel argument
   /// opens to.

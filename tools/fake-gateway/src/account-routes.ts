@@ -1,12 +1,15 @@
+import { DEMO_ACCESS_TOKEN } from "./demo-account.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject } from "./json.js";
-import type { RouteReply, RouteRequest } from "./routes.js";
+import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
 
-/** The access token the demo account's routes accept unless told another. */
-export const DEMO_ACCESS_TOKEN = "demo-access-token";
+export { DEMO_ACCESS_TOKEN };
 
 export interface AccountRoutesOptions {
+  /** The one token accepted when `accepts` is not given. */
   accessToken?: string;
+  /** Which bearer tokens sign the account in (the auth routes' live sessions). */
+  accepts?: (token: string) => boolean;
 }
 
 interface Preferences {
@@ -75,18 +78,19 @@ const failure = (status: number, message: string, code: string): RouteReply => (
 /**
  * The REST routes of a signed-in demo account: conversations, usage, billing, AI preferences,
  * models and stored API keys, in the gateway's shapes (envelopes where the gateway wraps, bare
- * bodies where it does not). Every route wants "Bearer <accessToken>" and answers 401 without
- * it. Preferences and deletions are kept for the gateway's lifetime.
+ * bodies where it does not). Every route wants a bearer token it accepts and answers 401
+ * without one. Preferences and deletions are kept for the gateway's lifetime.
  */
 export function installAccountRoutes(gateway: FakeGateway, options: AccountRoutesOptions = {}) {
   const token = options.accessToken ?? DEMO_ACCESS_TOKEN;
+  const accepts = options.accepts ?? ((given: string) => given === token);
   const conversations = [...CONVERSATIONS];
   const preferences: Preferences = { aiProvider: "openai", aiModel: "gpt-4.1", usageMode: "SAAS" };
 
   const authed =
     (answer: (request: RouteRequest) => RouteReply) =>
     (request: RouteRequest): RouteReply =>
-      request.headers.authorization === `Bearer ${token}`
+      accepts(bearerToken(request) ?? "")
         ? answer(request)
         : failure(401, "Invalid or expired access token", "UNAUTHORIZED");
 

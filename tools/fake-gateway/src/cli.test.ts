@@ -3,6 +3,8 @@ import { once } from "node:events";
 import { createServer } from "node:net";
 import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
+import { DEMO_VERIFICATION_CODE } from "./auth-routes.js";
+import { DEMO_ACCOUNT } from "./demo-account.js";
 import { makeCertificate } from "./test-support/tls.js";
 
 const CLI = fileURLToPath(new URL("../dist/cli.js", import.meta.url));
@@ -51,6 +53,11 @@ describe("fake gateway CLI", () => {
       port,
       http: `http://127.0.0.1:${String(port)}`,
       ws: `ws://127.0.0.1:${String(port)}/ws`,
+      demo: {
+        email: DEMO_ACCOUNT.email,
+        password: DEMO_ACCOUNT.password,
+        verificationCode: DEMO_VERIFICATION_CODE,
+      },
     };
     expect(line).toBe(`${JSON.stringify(expected)}\n`);
     const response = await fetch(`${expected.http}/__control/frames`);

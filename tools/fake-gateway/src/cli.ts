@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 import { fstatSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import { installAccountRoutes } from "./account-routes.js";
+import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
+import { DEMO_ACCOUNT } from "./demo-account.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
 async function main(): Promise<void> {
@@ -20,10 +21,19 @@ async function main(): Promise<void> {
     key: await readFile(options.tls.keyFile),
   };
   const gateway = await startFakeGateway({ port: options.port, tls });
-  installAccountRoutes(gateway);
+  installDemoRoutes(gateway);
   stopOnShutdownRequest(gateway);
-  // The parent reads this one line to learn where the gateway listens.
-  const ready = { port: gateway.port, http: gateway.httpUrl, ws: gateway.wsUrl };
+  // The parent reads this one line to learn where the gateway listens and how to sign in.
+  const ready = {
+    port: gateway.port,
+    http: gateway.httpUrl,
+    ws: gateway.wsUrl,
+    demo: {
+      email: DEMO_ACCOUNT.email,
+      password: DEMO_ACCOUNT.password,
+      verificationCode: DEMO_VERIFICATION_CODE,
+    },
+  };
   process.stdout.write(`${JSON.stringify(ready)}\n`);
 }
 

@@ -2,8 +2,7 @@ export { startFakeGateway, WS_PATH, type FakeGateway, type FakeGatewayOptions } 
 export type { OutgoingFrame, RecordedFrame } from "./frames.js";
 export type { RouteHandler, RouteReply, RouteRequest } from "./routes.js";
 export type { FrameMatch, ScriptRule } from "./script.js";
-export {
-  DEMO_ACCESS_TOKEN,
-  installAccountRoutes,
-  type AccountRoutesOptions,
-} from "./account-routes.js";
+export { installAccountRoutes, type AccountRoutesOptions } from "./account-routes.js";
+export { DEMO_VERIFICATION_CODE, installAuthRoutes, installDemoRoutes } from "./auth-routes.js";
+export { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
+export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";

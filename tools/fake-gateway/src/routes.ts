@@ -16,6 +16,12 @@ export interface RouteReply {
   delayMs?: number;
 }
 
+/** The token of an "Authorization: Bearer <token>" header, else undefined. */
+export function bearerToken(request: RouteRequest): string | undefined {
+  const header = request.headers.authorization;
+  return header?.startsWith("Bearer ") ? header.slice("Bearer ".length) : undefined;
+}
+
 export type RouteHandler = (request: RouteRequest) => RouteReply | Promise<RouteReply>;
 
 /** REST routes by exact method and path; a later registration replaces an earlier one. */

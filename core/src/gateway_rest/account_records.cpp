@@ -1,4 +1,4 @@
-#include "commands/account_records.h"
+#include "gateway_rest/account_records.h"
 
 namespace qv::gateway {
 

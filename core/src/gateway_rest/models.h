@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/gateway_rest.h"
+#include "gateway_rest/rest_client.h"
 
 namespace qv::gateway {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/gateway_rest.h"
+#include "gateway_rest/rest_client.h"
 
 namespace qv::gateway {
 

@@ -1,4 +1,4 @@
-#include "commands/gateway_rest.h"
+#include "gateway_rest/rest_client.h"
 
 #include <fmt/core.h>
 

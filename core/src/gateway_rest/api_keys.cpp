@@ -1,4 +1,4 @@
-#include "commands/api_keys.h"
+#include "gateway_rest/api_keys.h"
 
 namespace qv::gateway {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/models.h"
+#include "gateway_rest/models.h"
 
 namespace qv::gateway {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/ai_preferences.h"
+#include "gateway_rest/ai_preferences.h"
 
 namespace qv::gateway {
 namespace {
