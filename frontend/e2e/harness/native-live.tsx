@@ -15,7 +15,7 @@ function start(): void {
   registerGatewayHandler("chatStream", ({ type, frame }) => {
     streamed.push([type, frame.replaySeq ?? null]);
   });
-  renderSignedIn(<App />);
+  renderSignedIn(<App auth={null} />);
   window.__e2e = { streamed, runtimeSessionId: () => useSessionStore.getState().runtimeSessionId };
 }
 

@@ -1,5 +1,9 @@
 // A hello must not carry an access token that expires while the socket opens: a token with a
 // minute or less left is refreshed first, for this hello only.
+import { GATEWAY_HTTP } from "../config/build-constants";
+import { refreshTokens } from "../lib/api/api-client";
+import { isDesktopShell } from "../lib/native";
+import { loadRefreshToken, saveRefreshToken } from "../lib/token-store";
 
 /** Seconds before expiry at which a token is refreshed before connecting. */
 export const WS_REFRESH_WINDOW_SECONDS = 60;
@@ -7,7 +11,7 @@ export const WS_REFRESH_WINDOW_SECONDS = 60;
 /** The outcome of a silent refresh, as far as the connection reads it. */
 export interface RefreshedTokens {
   accessToken?: string;
-  refreshToken?: string;
+  refreshToken?: string | null;
 }
 
 /** Runs the silent refresh, or answers null when it cannot run (nothing to refresh with). */
@@ -61,13 +65,24 @@ export async function refreshAccessTokenForWs(
   }
 }
 
-let refresher: WsTokenRefresher | null = null;
-
 /**
- * Fills the place of the silent refresh (the sign-in module: the core's refresh inside the
- * desktop shell, the in-memory refresh token in a plain browser). Without it tokens are sent as
- * they are.
+ * The silent refresh: the core's refresh (through the serialized auth queue) inside the desktop
+ * shell; in a plain browser the in-memory refresh token, none meaning no refresh.
  */
+export const silentRefreshForWs: WsTokenRefresher = async () => {
+  if (isDesktopShell()) return refreshTokens(GATEWAY_HTTP);
+  const refreshToken = loadRefreshToken();
+  if (refreshToken === null) return null;
+  const fresh = await refreshTokens(GATEWAY_HTTP, refreshToken);
+  if (typeof fresh.refreshToken === "string" && fresh.refreshToken !== "") {
+    saveRefreshToken(fresh.refreshToken);
+  }
+  return fresh;
+};
+
+let refresher: WsTokenRefresher | null = silentRefreshForWs;
+
+/** Replaces the silent refresh (tests). */
 export function setWsTokenRefresher(next: WsTokenRefresher | null): void {
   refresher = next;
 }
