@@ -29,7 +29,7 @@ ProgramServices make_program_services() {
 std::vector<commands::CommandEntry> program_commands(const ProgramServices& services) {
   std::vector<commands::CommandEntry> table;
   append(table, commands::system_commands(services.system));
-  append(table, commands::tool_commands());
+  append(table, commands::tool_commands(services.tools));
   append(table, commands::gateway_rest_commands(services.gateway_rest));
   append(table, commands::auth_commands(services.auth));
   append(table, commands::ws_commands(services.ws_client));

@@ -8,6 +8,7 @@
 #include "commands/gateway_rest_commands.h"
 #include "commands/shared_state.h"
 #include "commands/system.h"
+#include "commands/tools.h"
 #include "commands/workspace.h"
 
 namespace qv::dispatch {
@@ -21,6 +22,8 @@ struct ProgramServices {
   std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
   /// Start-up lends the shell's folder picker and reports its drop events here.
   commands::WorkspaceServices workspace = {};
+  /// Start-up points its event emitter at the shell's pages.
+  commands::ToolServices tools = {};
 };
 
 /// The real OS services.

@@ -136,6 +136,10 @@ int run_app(const Options& options) {
                          .single_instance_under_automation = options.automation_single_instance,
                          .arguments = options.arguments});
   auto services = dispatch::make_program_services();
+  services.tools.emit_event = [events = shell->shared_events()](std::string_view event,
+                                                                const nlohmann::json& payload) {
+    events->emit(event, payload);
+  };
   services.workspace.folder_picker = make_dialog_folder_picker(*shell);
   shell->set_files_dropped_handler(
       [drops = services.workspace.dropped_files](const std::string& window_label,

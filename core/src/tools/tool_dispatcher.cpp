@@ -11,7 +11,9 @@
 #include "tools/directory_tools.h"
 #include "tools/file_manage.h"
 #include "tools/file_read_write.h"
+#include "tools/git_tools.h"
 #include "tools/list_files.h"
+#include "tools/search_in_files.h"
 #include "tools/search_replace.h"
 
 namespace qv::tools {
@@ -39,9 +41,7 @@ struct ToolEntry {
   ToolRunner runner;
 };
 
-// The tools built so far; the search and git tools join this table as they are built, and
-// until then answer "unsupported tool" like any unknown name.
-constexpr std::array<ToolEntry, 13> tool_table = {{
+constexpr std::array<ToolEntry, 20> tool_table = {{
     {"read_file", run<ReadFileArgs, read_file>},
     {"create_file", run<CreateFileArgs, create_file>},
     {"update_file", run<UpdateFileArgs, update_file>},
@@ -55,6 +55,13 @@ constexpr std::array<ToolEntry, 13> tool_table = {{
     {"create_directory", run<CreateDirectoryArgs, create_directory>},
     {"list_files", run<ListFilesArgs, list_files>},
     {"search_replace", run<SearchReplaceArgs, search_replace>},
+    {"search_in_files", run<SearchInFilesArgs, search_in_files>},
+    {"git_status", run<GitStatusArgs, git_status>},
+    {"git_diff", run<GitDiffArgs, git_diff>},
+    {"git_add", run<GitAddArgs, git_add>},
+    {"git_commit", run<GitCommitArgs, git_commit>},
+    {"git_pull", run<GitPullArgs, git_pull>},
+    {"git_push", run<GitPushArgs, git_push>},
 }};
 
 // A relative workspace would be taken from wherever the process happens to run, and a NUL

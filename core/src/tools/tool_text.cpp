@@ -25,13 +25,16 @@ std::string content_preview(std::string_view text) {
 }
 
 TruncatedOutput truncate_output(std::string_view bytes) {
-  if (bytes.size() <= MAX_OUTPUT_BYTES) {
-    return {lossy_utf8(bytes), false};
+  return truncate_output(bytes.substr(0, MAX_OUTPUT_BYTES), bytes.size());
+}
+
+TruncatedOutput truncate_output(std::string_view kept, std::size_t total) {
+  if (total <= MAX_OUTPUT_BYTES) {
+    return {lossy_utf8(kept), false};
   }
-  return {
-      fmt::format("{}\n\u2026 [output truncated \u2014 {} more bytes]",
-                  lossy_utf8(bytes.substr(0, MAX_OUTPUT_BYTES)), bytes.size() - MAX_OUTPUT_BYTES),
-      true};
+  return {fmt::format("{}\n\u2026 [output truncated \u2014 {} more bytes]",
+                      lossy_utf8(kept.substr(0, MAX_OUTPUT_BYTES)), total - MAX_OUTPUT_BYTES),
+          true};
 }
 
 }  // namespace qv::tools

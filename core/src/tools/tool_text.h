@@ -29,4 +29,7 @@ struct TruncatedOutput {
 
 TruncatedOutput truncate_output(std::string_view bytes);
 
+/// truncate_output of a stream of which only the first bytes were kept: `total` bytes arrived.
+TruncatedOutput truncate_output(std::string_view kept, std::size_t total);
+
 }  // namespace qv::tools

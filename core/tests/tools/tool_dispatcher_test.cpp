@@ -14,7 +14,7 @@ using testing::ToolTest;
 class DispatcherTest : public ToolTest {};
 
 TEST_F(DispatcherTest, NamesAreMatchedExactly) {
-  for (const char* name : {"Read_File", " read_file", "read_file ", "run_command", "git_push"}) {
+  for (const char* name : {"Read_File", " read_file", "read_file ", "run_command", "git_fetch"}) {
     EXPECT_EQ(error(name, "null"), fmt::format("unsupported tool: {}", name));
   }
 }
