@@ -1,7 +1,7 @@
 // The MCP servers the gateway knows for the account and its marketplace, as the MCP relay and
 // the MCP manager panel keep them. Nothing of it is persisted.
 import { create } from "zustand";
-import { registerRuntimeReset } from "../app/runtime-reset";
+import { registerRuntimeReset } from "./runtime-reset";
 
 export type McpServerStatus =
   "installed" | "configured" | "starting" | "running" | "stopped" | "failed" | "uninstalling";
