@@ -24,6 +24,10 @@ SCRIPT
 chmod +x "$scratch/bin/xdg-open"
 export PATH=$scratch/bin:$PATH
 # dbus-run-session: the hand-over needs a bus, and without one GLib starts a session bus that
-# outlives the test.
+# outlives the test. A keyring unlocked without a prompt (its file in the scratch data folder)
+# gives the sign-in its Secret Service.
+export QV_E2E_SCENARIO=$scenario QV_E2E_APP=$app QV_E2E_OUT=$(realpath "$out")
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  dbus-run-session -- node "$scenario" --app "$app" --out "$(realpath "$out")"
+  dbus-run-session -- bash -c '
+    eval "$(printf %s e2e | gnome-keyring-daemon --unlock --components=secrets)"
+    exec node "$QV_E2E_SCENARIO" --app "$QV_E2E_APP" --out "$QV_E2E_OUT"'

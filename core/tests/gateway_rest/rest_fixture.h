@@ -33,7 +33,8 @@ inline http::Options test_options() {
 /// A real HTTP client on its own blocking pool against a scripted local gateway.
 class RestFixture : public ::testing::Test {
  protected:
-  RestFixture() : m_client(http::make_client(m_pool)), m_rest(*m_client, test_options()) {}
+  explicit RestFixture(const http::Options& options = test_options())
+      : m_client(http::make_client(m_pool)), m_rest(*m_client, options) {}
   ~RestFixture() override { m_pool.join(); }
 
   /// Runs call against base (the scripted server by default) and waits for its answer.
