@@ -6,6 +6,8 @@ import { SignInScreen } from "./components/LoginScreen/SignInScreen";
 import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
 import { CenteredLine } from "./components/ViewPlace";
 import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
+// The gateway's MCP requests start, call and stop the core's MCP servers.
+import "./gateway/mcp-runtime";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "commands/mcp_runtime.h"
 #include "support/async_rw_lock.h"
 #include "ws_client/ws_client_handle.h"
 
@@ -32,7 +33,6 @@ struct MobilePreviewState {};
 /// Open browser sessions by id (browser family).
 struct BrowserRuntimeState {};
 
-/// Running MCP servers by server id (MCP family).
-struct McpRuntimeState {};
+// McpRuntimeState, running MCP servers by server id (MCP family): commands/mcp_runtime.h.
 
 }  // namespace qv

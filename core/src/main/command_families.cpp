@@ -1,5 +1,6 @@
 #include "main/command_families.h"
 
+#include "commands/mcp.h"
 #include "commands/tools.h"
 #include "commands/ws_control.h"
 #include "platform/badge.h"
@@ -33,6 +34,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::gateway_rest_commands(services.gateway_rest));
   append(table, commands::auth_commands(services.auth));
   append(table, commands::ws_commands(services.ws_client));
+  append(table, commands::mcp_commands(services.mcp));
   append(table, commands::workspace_commands(services.workspace));
   return table;
 }

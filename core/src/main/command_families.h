@@ -20,6 +20,8 @@ struct ProgramServices {
   commands::AuthServices auth = {};
   /// The gateway client's slot; start-up registers the same object with the shell.
   std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
+  /// The MCP servers' registry; start-up registers the same object with the shell.
+  std::shared_ptr<McpRuntimeState> mcp = std::make_shared<McpRuntimeState>();
   /// Start-up lends the shell's folder picker and reports its drop events here.
   commands::WorkspaceServices workspace = {};
   /// Start-up points its event emitter at the shell's pages.
