@@ -15,15 +15,7 @@ export { isDesktopShell };
 export type LoginResponse = native.NativeSession;
 export type RefreshResponse = native.NativeTokens;
 
-export interface SignUpRecord {
-  email: string;
-  password: string;
-  name: string;
-  phoneNumber: string;
-  countryCode: string;
-  language?: string;
-  termsAccepted: true;
-}
+export type SignUpRecord = native.RegisterArgs;
 
 function serializedNative<T>(call: () => Promise<T>): Promise<T> {
   return runSerializedAuthOperation(() => callNative(call));
