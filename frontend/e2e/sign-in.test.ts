@@ -56,7 +56,7 @@ const calls = (page: Page, cmd: string) =>
   );
 const errorLine = (page: Page) => page.locator(".qv-login__error");
 
-async function signIn(page: Page, password = PASSWORD): Promise<void> {
+async function signIn(page: Page, password: string = PASSWORD): Promise<void> {
   await page.getByLabel("Email", { exact: true }).fill(EMAIL);
   await page.getByLabel("Password", { exact: true }).fill(password);
   await page.getByRole("button", { name: "Sign in", exact: true }).click();
