@@ -28,9 +28,9 @@ function bisect(
     for (let k1 = -d + k1Start; k1 <= d - k1End; k1 += 2) {
       const k1At = offset + k1;
       let x1 =
-        k1 === -d || (k1 !== d && forward[k1At - 1]! < forward[k1At + 1]!)
-          ? forward[k1At + 1]!
-          : forward[k1At - 1]! + 1;
+        k1 === -d || (k1 !== d && (forward[k1At - 1] ?? -1) < (forward[k1At + 1] ?? -1))
+          ? (forward[k1At + 1] ?? -1)
+          : (forward[k1At - 1] ?? -1) + 1;
       let y1 = x1 - k1;
       while (x1 < n && y1 < m && a[aLo + x1] === b[bLo + y1]) {
         x1++;
@@ -41,7 +41,7 @@ function bisect(
       else if (y1 > m) k1Start += 2;
       else if (front) {
         const k2At = offset + delta - k1;
-        if (k2At >= 0 && k2At < size && backward[k2At] !== -1 && x1 >= n - backward[k2At]!) {
+        if (k2At >= 0 && k2At < size && backward[k2At] !== -1 && x1 >= n - (backward[k2At] ?? -1)) {
           return [x1, y1];
         }
       }
@@ -49,9 +49,9 @@ function bisect(
     for (let k2 = -d + k2Start; k2 <= d - k2End; k2 += 2) {
       const k2At = offset + k2;
       let x2 =
-        k2 === -d || (k2 !== d && backward[k2At - 1]! < backward[k2At + 1]!)
-          ? backward[k2At + 1]!
-          : backward[k2At - 1]! + 1;
+        k2 === -d || (k2 !== d && (backward[k2At - 1] ?? -1) < (backward[k2At + 1] ?? -1))
+          ? (backward[k2At + 1] ?? -1)
+          : (backward[k2At - 1] ?? -1) + 1;
       let y2 = x2 - k2;
       while (x2 < n && y2 < m && a[aLo + n - x2 - 1] === b[bLo + m - y2 - 1]) {
         x2++;
@@ -63,7 +63,7 @@ function bisect(
       else if (!front) {
         const k1At = offset + delta - k2;
         if (k1At >= 0 && k1At < size && forward[k1At] !== -1) {
-          const x1 = forward[k1At]!;
+          const x1 = forward[k1At] ?? -1;
           if (x1 >= n - x2) return [x1, x1 - (k1At - offset)];
         }
       }
@@ -103,10 +103,10 @@ export function commonLines(a: Int32Array, b: Int32Array, idCount: number): [num
   const keptA = positionsWhere(a, inB);
   const keptB = positionsWhere(b, inA);
   const [matchA, matchB] = matchRanges(
-    Int32Array.from(keptA, (at) => a[at]!),
-    Int32Array.from(keptB, (at) => b[at]!),
+    Int32Array.from(keptA, (at) => a[at] ?? -1),
+    Int32Array.from(keptB, (at) => b[at] ?? -1),
   );
-  return [matchA.map((at) => keptA[at]!), matchB.map((at) => keptB[at]!)];
+  return [matchA.map((at) => keptA[at] ?? -1), matchB.map((at) => keptB[at] ?? -1)];
 }
 
 function positionsWhere(ids: Int32Array, present: Uint8Array): number[] {

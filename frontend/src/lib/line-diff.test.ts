@@ -39,11 +39,11 @@ function lcsLength<T>(a: readonly T[], b: readonly T[]): number {
   for (let i = a.length - 1; i >= 0; i--) {
     const row = new Uint32Array(b.length + 1);
     for (let j = b.length - 1; j >= 0; j--) {
-      row[j] = a[i] === b[j] ? below[j + 1]! + 1 : Math.max(below[j]!, row[j + 1]!);
+      row[j] = a[i] === b[j] ? (below[j + 1] ?? 0) + 1 : Math.max(below[j] ?? 0, row[j + 1] ?? 0);
     }
     below = row;
   }
-  return below[0]!;
+  return below[0] ?? 0;
 }
 
 /** Checks that a diff's lines give back both texts and are numbered on each side. */
@@ -133,10 +133,10 @@ describe("commonLines (linear space)", () => {
       const [matchA, matchB] = commonLines(a, b, alphabet);
       expect(matchA).toHaveLength(lcsLength([...a], [...b]));
       matchA.forEach((at, index) => {
-        expect(a[at]).toBe(b[matchB[index]!]);
+        expect(a[at]).toBe(b[matchB[index] ?? -1]);
         if (index > 0) {
-          expect(at).toBeGreaterThan(matchA[index - 1]!);
-          expect(matchB[index]).toBeGreaterThan(matchB[index - 1]!);
+          expect(at).toBeGreaterThan(matchA[index - 1] ?? -1);
+          expect(matchB[index]).toBeGreaterThan(matchB[index - 1] ?? -1);
         }
       });
     }

@@ -59,7 +59,9 @@ function tableEdits(a: Int32Array, b: Int32Array): DiffOp[] {
     for (let j = cols - 1; j >= 0; j--) {
       const at = i * width + j;
       table[at] =
-        a[i] === b[j] ? table[at + width + 1]! + 1 : Math.max(table[at + width]!, table[at + 1]!);
+        a[i] === b[j]
+          ? (table[at + width + 1] ?? 0) + 1
+          : Math.max(table[at + width] ?? 0, table[at + 1] ?? 0);
     }
   }
   const edits: DiffOp[] = [];
@@ -70,7 +72,7 @@ function tableEdits(a: Int32Array, b: Int32Array): DiffOp[] {
       edits.push("keep");
       i++;
       j++;
-    } else if (table[(i + 1) * width + j]! >= table[i * width + j + 1]!) {
+    } else if ((table[(i + 1) * width + j] ?? 0) >= (table[i * width + j + 1] ?? 0)) {
       edits.push("remove");
       i++;
     } else {
@@ -94,7 +96,7 @@ function linearEdits(a: Int32Array, b: Int32Array, idCount: number): DiffOp[] {
     for (; j < nextB; j++) edits.push("add");
   };
   matchA.forEach((at, index) => {
-    upTo(at, matchB[index]!);
+    upTo(at, matchB[index] ?? b.length);
     edits.push("keep");
     i++;
     j++;
@@ -109,13 +111,13 @@ function numberEdits(edits: DiffOp[], before: string[], after: string[]): DiffLi
   let afterLine = 0;
   return edits.map((op) => {
     if (op === "remove") {
-      beforeLine++;
-      return { op, text: before[beforeLine - 1]!, beforeLine };
+      const text = before[beforeLine++] ?? "";
+      return { op, text, beforeLine };
     }
-    afterLine++;
-    if (op === "add") return { op, text: after[afterLine - 1]!, afterLine };
+    const text = after[afterLine++] ?? "";
+    if (op === "add") return { op, text, afterLine };
     beforeLine++;
-    return { op, text: after[afterLine - 1]!, beforeLine, afterLine };
+    return { op, text, beforeLine, afterLine };
   });
 }
 

@@ -8,23 +8,17 @@ const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
 
 /** The fence a line opens ("```", "~~~~"...), or null. */
 export function fenceOpening(line: string): string | null {
-  const match = FENCE.exec(line);
-  if (match === null) return null;
-  const marker = match[1]!;
+  const [, marker, info = ""] = FENCE.exec(line) ?? [];
+  if (marker === undefined) return null;
   // A backtick fence's info string may not hold a backtick (that is inline code).
-  if (marker.startsWith("`") && match[2]!.includes("`")) return null;
+  if (marker.startsWith("`") && info.includes("`")) return null;
   return marker;
 }
 
 /** Whether a line closes the fence opened by `marker`. */
 export function closesFence(line: string, marker: string): boolean {
-  const match = FENCE.exec(line);
-  return (
-    match !== null &&
-    match[1]![0] === marker[0] &&
-    match[1]!.length >= marker.length &&
-    match[2]!.trim() === ""
-  );
+  const [, run = "", rest = ""] = FENCE.exec(line) ?? [];
+  return run.startsWith(marker) && rest.trim() === "";
 }
 
 const isBlank = (line: string) => line.trim() === "";

@@ -6,6 +6,9 @@ describe("completeUnfinishedEnd", () => {
     ["```ts\nconst a", "```ts\nconst a\n```"],
     ["```ts\nconst a\n", "```ts\nconst a\n```"],
     ["```", "```\n```"],
+    ["```ts\nx\n``", "```ts\nx\n```"],
+    ["~~~\nx\n  ~", "~~~\nx\n~~~"],
+    ["```\nx\n~~", "```\nx\n~~\n```"],
     ["~~~\ncode", "~~~\ncode\n~~~"],
     // The outer fence is longer: the inner one does not close it.
     ["````md\n```\ninner\n```\n", "````md\n```\ninner\n```\n````"],

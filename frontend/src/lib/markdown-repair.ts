@@ -20,18 +20,16 @@ const EMPHASIS_RUN = /\*+|_+|~+/g;
 /** The lines of the trailing paragraph where open inline constructs can still be closed. */
 function trailingInline(text: string): string {
   const lines = text.split("\n");
-  let first = lines.length - 1;
   // The text ends with a fence that closes its block: no inline text follows it.
-  if (fenceOpening(lines[first]!) !== null) return "";
-  while (
-    first > 0 &&
-    lines[first - 1]!.trim() !== "" &&
-    fenceOpening(lines[first - 1]!) === null &&
-    !BLOCK_START.test(lines[first]!)
-  ) {
-    first--;
+  if (fenceOpening(lines.at(-1) ?? "") !== null) return "";
+  const paragraph: string[] = [];
+  for (let line = lines.pop(); line !== undefined; line = lines.pop()) {
+    paragraph.unshift(line);
+    const above = lines.at(-1);
+    if (BLOCK_START.test(line) || above === undefined || above.trim() === "") break;
+    if (fenceOpening(above) !== null) break;
   }
-  return lines.slice(first).join("\n");
+  return paragraph.join("\n");
 }
 
 /** The run of backticks left open by the text, or "". */
@@ -47,7 +45,7 @@ function openCodeSpan(text: string): { marker: string; at: number } {
 
 /** The delimiters a run of one character stands for: "***" opens or closes both kinds. */
 function emphasisTokens(run: string): string[] {
-  if (run[0] === "~") return run.length <= 2 ? [run] : [];
+  if (run.startsWith("~")) return run.length <= 2 ? [run] : [];
   if (run.length === 3) return [run.slice(0, 2), run.slice(2)];
   return [run.slice(0, 2)];
 }
@@ -60,9 +58,8 @@ function openEmphasis(text: string): string {
     const before = outsideCode[match.index - 1] ?? " ";
     const after = outsideCode[match.index + match[0].length] ?? " ";
     // An underscore inside a word (snake_case) is no emphasis.
-    if (match[0][0] === "_" && /\w/.test(before) && /\w/.test(after)) continue;
-    const tokens = emphasisTokens(match[0]);
-    for (const token of tokens) {
+    if (match[0].startsWith("_") && /\w/.test(before) && /\w/.test(after)) continue;
+    for (const token of emphasisTokens(match[0])) {
       if (open.at(-1) === token && /\S/.test(before)) open.pop();
       else if (/\S/.test(after)) open.push(token);
     }
@@ -84,8 +81,11 @@ function openFence(text: string): string | null {
 export function completeUnfinishedEnd(text: string): RepairedEnd {
   const fence = openFence(text);
   if (fence !== null) {
-    const lineBreak = text.endsWith("\n") ? "" : "\n";
-    return { text: `${text}${lineBreak}${fence}`, fenceClosedByRepair: true };
+    // A closing fence that has half arrived is no line of code.
+    const closing = new RegExp(`\n {0,3}\\${fence[0]}+$`);
+    const code = text.replace(closing, "\n");
+    const lineBreak = code.endsWith("\n") ? "" : "\n";
+    return { text: `${code}${lineBreak}${fence}`, fenceClosedByRepair: true };
   }
   const held = text.replace(HALF_MARKER, "");
   const inline = trailingInline(held);
