@@ -35,7 +35,11 @@ describe("command runs", () => {
     expect(store().runs[0]?.stderr).toBe("warn");
 
     store().finish("a", { status: "completed", exitCode: 0, stdout: head + tail });
-    expect(store().runs[0]).toMatchObject({ status: "completed", exitCode: 0, stdout: head + tail });
+    expect(store().runs[0]).toMatchObject({
+      status: "completed",
+      exitCode: 0,
+      stdout: head + tail,
+    });
     expect(store().runs[0]?.finishedAt).toBeTypeOf("number");
   });
 

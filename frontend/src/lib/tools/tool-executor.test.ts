@@ -209,7 +209,9 @@ describe("running a tool", () => {
       throw new Error("invalid args `args` for command `exec_tool`");
     });
     const response = await handleToolCallRequest(request());
-    expect(response.error).toBe("native invoke failed: invalid args `args` for command `exec_tool`");
+    expect(response.error).toBe(
+      "native invoke failed: invalid args `args` for command `exec_tool`",
+    );
   });
 
   it("answers the reduced result with the routing fields last", async () => {
@@ -247,37 +249,35 @@ describe("command runs", () => {
     [finished({ exitCode: 0 }), true, undefined, "completed"],
     [finished({ exitCode: 2 }), true, undefined, "failed"],
     [finished({ cancelled: true }), false, "command cancelled on desktop", "cancelled"],
-    [
-      finished({ timedOut: true }),
-      false,
-      "command timed out on desktop after 1010ms",
-      "timed_out",
-    ],
+    [finished({ timedOut: true }), false, "command timed out on desktop after 1010ms", "timed_out"],
     [
       finished({ timedOut: true, durationMs: 0 }),
       false,
       "command timed out on desktop",
       "timed_out",
     ],
-  ])("a run ending %j answers success %s, %j, and is %s", async (result, success, error, status) => {
-    answer = () => ({ success: true, result });
-    const response = await handleToolCallRequest(
-      request({ tool: "execute_command", args: { command: "sleep 5", timeoutMs: 1000 } }),
-    );
-    expect([response.success, response.error]).toEqual([success, error]);
-    expect(response.result).toMatchObject({ success: true, stdout: "out" });
-    expect(useCommandStore.getState().runs).toEqual([
-      expect.objectContaining({
-        requestId: "r1",
-        tool: "execute_command",
-        command: "sleep 5",
-        timeoutMs: 1000,
-        status,
-        stdout: "out",
-        error,
-      }),
-    ]);
-  });
+  ])(
+    "a run ending %j answers success %s, %j, and is %s",
+    async (result, success, error, status) => {
+      answer = () => ({ success: true, result });
+      const response = await handleToolCallRequest(
+        request({ tool: "execute_command", args: { command: "sleep 5", timeoutMs: 1000 } }),
+      );
+      expect([response.success, response.error]).toEqual([success, error]);
+      expect(response.result).toMatchObject({ success: true, stdout: "out" });
+      expect(useCommandStore.getState().runs).toEqual([
+        expect.objectContaining({
+          requestId: "r1",
+          tool: "execute_command",
+          command: "sleep 5",
+          timeoutMs: 1000,
+          status,
+          stdout: "out",
+          error,
+        }),
+      ]);
+    },
+  );
 
   it("ends a refused run without output", async () => {
     answer = () => ({ success: false, error: "command denied on desktop: sudo" });
@@ -305,7 +305,14 @@ describe("git store", () => {
   it.each([
     [
       "git_status",
-      { status: " M a", branch: "main", upstream: null, ahead: 1, behind: 0, isGitRepository: true },
+      {
+        status: " M a",
+        branch: "main",
+        upstream: null,
+        ahead: 1,
+        behind: 0,
+        isGitRepository: true,
+      },
       { status: { rawStatus: " M a", branch: "main", upstream: null, ahead: 1, behind: 0 } },
     ],
     [
@@ -334,7 +341,9 @@ describe("git store", () => {
     [
       "git_push",
       { stdout: "", stderr: "Everything up-to-date" },
-      { lastOperation: { tool: "git_push", status: "completed", summary: "Everything up-to-date" } },
+      {
+        lastOperation: { tool: "git_push", status: "completed", summary: "Everything up-to-date" },
+      },
     ],
     [
       "git_add",
@@ -359,12 +368,20 @@ describe("git store", () => {
 
 describe("browser tools", () => {
   it("run through the browser runner once one is in place", async () => {
-    const undo = registerBrowserToolRunner(async (call) => {
-      if (call.tool === "browser_type") throw new Error("no session");
-      return { type: "tool_call_response", requestId: call.requestId, success: true, result: 1 };
-    });
+    const undo = registerBrowserToolRunner((call) =>
+      call.tool === "browser_type"
+        ? Promise.reject(new Error("no session"))
+        : Promise.resolve({
+            type: "tool_call_response",
+            requestId: call.requestId,
+            success: true,
+            result: 1,
+          }),
+    );
     try {
-      const ok = await handleToolCallRequest(request({ tool: "browser_click", conversationId: "c" }));
+      const ok = await handleToolCallRequest(
+        request({ tool: "browser_click", conversationId: "c" }),
+      );
       const failed = await handleToolCallRequest(request({ tool: "browser_type" }));
       expect(ok).toEqual({
         type: "tool_call_response",

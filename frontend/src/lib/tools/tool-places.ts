@@ -34,15 +34,26 @@ export function toolCallRequestOf(record: GatewayRecord): ToolCallRequest | null
   };
 }
 
+/**
+ * The request's own fields for its activity entry: the message body it was flattened from is
+ * the request, not a result to preview.
+ */
+function activityRecord(record: GatewayRecord): GatewayRecord {
+  const own = { ...record };
+  delete own.data;
+  delete own.payload;
+  return own;
+}
+
 /** The record the activity entry of a finished call is keyed by: the requestId. */
 function completionRecord(record: GatewayRecord, request: ToolCallRequest, error?: string) {
-  return { ...record, toolId: request.requestId, toolName: request.tool, error };
+  return { ...activityRecord(record), toolId: request.requestId, toolName: request.tool, error };
 }
 
 async function handleToolRequest({ record }: RoutedMessage): Promise<void> {
   const request = toolCallRequestOf(record);
   if (request === null) return;
-  upsertToolLifecycleActivity(record, "running");
+  upsertToolLifecycleActivity(activityRecord(record), "running");
   const response = await dispatchToolCall(request);
   if (response === undefined) return;
   applyToolLifecycleStatus(

@@ -103,7 +103,11 @@ describe("result reduction", () => {
     ],
     ["git_diff", {}, { success: true, diff: "" }],
     ["git_add", { files: ["a"] }, { success: true, files: ["a"] }],
-    ["git_commit", { commitHash: "abc", summary: "1 file" }, { success: true, commitHash: "abc", summary: "1 file" }],
+    [
+      "git_commit",
+      { commitHash: "abc", summary: "1 file" },
+      { success: true, commitHash: "abc", summary: "1 file" },
+    ],
     ["git_push", { stdout: "ok", stderr: "" }, { success: true, stdout: "ok", stderr: "" }],
     ["mystery_tool", { anything: 1 }, { anything: 1 }],
     ["mystery_tool", "raw", "raw"],
