@@ -32,15 +32,10 @@ export type CommandRunStart = Omit<CommandRun, "status" | "startedAt" | "finishe
 };
 
 /** The outcome of a run; a field named here without a value clears the run's own. */
-export interface CommandRunFinish {
-  status: Exclude<CommandRunStatus, "running">;
-  exitCode?: number | null;
-  stdout?: string;
-  stderr?: string;
-  error?: string;
-  stdoutTruncated?: boolean;
-  stderrTruncated?: boolean;
-}
+export type CommandRunFinish = { status: Exclude<CommandRunStatus, "running"> } & Pick<
+  CommandRun,
+  "exitCode" | "stdout" | "stderr" | "error" | "stdoutTruncated" | "stderrTruncated"
+>;
 
 interface CommandState {
   runs: CommandRun[];
