@@ -275,6 +275,16 @@ export interface ByokRouting {
   byok?: ByokSignal;
 }
 
+/** The input of the routing-signal builder: the store's state, never a key. */
+export interface ByokSnapshot {
+  usageMode: UsageMode;
+  activeProvider: ByokProvider | null;
+  hasKeyByProvider: Partial<Record<ByokProvider, boolean>>;
+  modelByProvider: Partial<Record<ByokProvider, string>>;
+  baseUrlByProvider: Partial<Record<ByokProvider, string>>;
+  customHeadersByProvider: Partial<Record<ByokProvider, Record<string, string>>>;
+}
+
 export type ByokModelHealthStatus = "healthy" | "rejected" | "rate_limited" | "timeout" | "error";
 
 export interface VerifyByokModelResponse {
