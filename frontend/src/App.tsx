@@ -6,6 +6,8 @@ import { SignInScreen } from "./components/LoginScreen/SignInScreen";
 import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
 import { CenteredLine } from "./components/ViewPlace";
 import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
+// The agent's streamed replies, conversation messages and tool reports fill the chat timeline.
+import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
