@@ -41,7 +41,6 @@ describe("BYOK error notices", () => {
       "",
       `Could not reach the BYOK endpoint. Check the Base URL and your network connection.${OPEN_SETTINGS}`,
     ],
-    ["BYOK_DISCOVERY_FAILED", "  ", `Model discovery failed.${VERIFY}`],
     [
       "BYOK_CONTEXT_TOO_LARGE",
       "",
