@@ -9,6 +9,8 @@ import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
 import { GATEWAY_HTTP } from "./config/build-constants";
 // The gateway's replies to key requests settle them before the main routing.
 import "./gateway/byok-requests";
+// The agent's streamed replies, conversation messages and tool reports fill the chat timeline.
+import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
 import { useByokHydration } from "./hooks/use-byok-hydration";
