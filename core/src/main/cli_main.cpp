@@ -16,6 +16,7 @@
 // gateway client it started is stopped first.
 
 #include <atomic>
+#include <boost/asio/post.hpp>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,8 +32,6 @@
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
-
-#include <boost/asio/post.hpp>
 
 #include "main/command_families.h"
 #include "main/dispatcher.h"
