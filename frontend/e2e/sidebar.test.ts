@@ -133,7 +133,6 @@ describe("chat list", () => {
     // Only the latest deletion can be undone.
     await page.getByRole("button", { name: "Undo" }).click();
     expect(await chatTitles(page)).toEqual(["Chat d"]);
-    await page.getByRole("button", { name: "Dismiss" }).count();
     expect(deleted).toEqual(["c"]);
     await page.close();
   });
@@ -145,8 +144,8 @@ describe("menus and link state", () => {
     const account = page.locator(".qv-sidebar__account-button");
     expect(await account.locator(".qv-sidebar__avatar").textContent()).toBe("T");
     expect(await account.locator(".qv-sidebar__muted").textContent()).toBe("free · t@example.com");
-    // The harness has no gateway link: the connection attempt fails.
-    await page.getByTitle("Disconnected from gateway").waitFor();
+    // The harness's gateway link never opens.
+    await account.locator(".qv-sidebar__connection").filter({ hasText: "Connecting" }).waitFor();
     const setConnection = (status: string) =>
       page.evaluate((value) => window.__QV_WORKSPACE_CONTROLS__?.setConnection({ status: value }), status);
     for (const [status, text] of [

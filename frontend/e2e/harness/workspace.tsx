@@ -46,6 +46,9 @@ function start(): void {
   const files = { ...setup.workspace?.files };
   const writes: { path: string; content: string }[] = [];
   const picker = [...(setup.picker ?? [])];
+  // The link stays "connecting" until the test sets another state.
+  double.handle("ws_connect", () => new Promise(() => undefined));
+  double.handle("ws_disconnect", () => null);
   double.handle("workspace_open", () => picker.shift() ?? null);
   double.handle("workspace_list_files", () => listing(root, files));
   double.handle("workspace_read_file", (args) => {

@@ -28,7 +28,9 @@ export function Sidebar() {
         <ChatsSection />
         <FilesSection />
       </div>
-      <ViewPlace view="conductor-savings" label="Conductor savings" />
+      <div className="qv-sidebar__conductor">
+        <ViewPlace view="conductor-savings" label="Conductor savings" />
+      </div>
       <AccountMenu />
     </div>
   );
