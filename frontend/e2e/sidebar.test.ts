@@ -61,7 +61,10 @@ async function deleteChat(page: Page, title: string): Promise<void> {
   const row = chatRows(page).filter({ hasText: title });
   await row.hover();
   await row.getByRole("button", { name: "Delete chat" }).click();
-  await page.getByRole("status").filter({ hasText: `Deleted "${title}"` }).waitFor();
+  await page
+    .getByRole("status")
+    .filter({ hasText: `Deleted "${title}"` })
+    .waitFor();
 }
 
 describe("chat list", () => {
@@ -71,7 +74,13 @@ describe("chat list", () => {
       storedConversation(`ours-${i}`, `Ours ${i}`, i + 10, ROOT, now),
     );
     const elsewhere = storedConversation("other", "Elsewhere", 1, "/work/other", now);
-    served = [{ conversationId: "remote", title: "From the gateway", updatedAt: new Date(now).toISOString() }];
+    served = [
+      {
+        conversationId: "remote",
+        title: "From the gateway",
+        updatedAt: new Date(now).toISOString(),
+      },
+    ];
     const page = await openWorkspaceHarness(browser, harness.url, {
       files: prefsWith({ conversations: [...ours, elsewhere] }),
     });
@@ -147,7 +156,10 @@ describe("menus and link state", () => {
     // The harness's gateway link never opens.
     await account.locator(".qv-sidebar__connection").filter({ hasText: "Connecting" }).waitFor();
     const setConnection = (status: string) =>
-      page.evaluate((value) => window.__QV_WORKSPACE_CONTROLS__?.setConnection({ status: value }), status);
+      page.evaluate(
+        (value) => window.__QV_WORKSPACE_CONTROLS__?.setConnection({ status: value }),
+        status,
+      );
     for (const [status, text] of [
       ["connecting", "Connecting"],
       ["reconnecting", "Connecting"],
@@ -227,7 +239,12 @@ describe("files tree", () => {
       files: prefsWith(),
       workspace: {
         root: ROOT,
-        files: { "b.md": "# b\n", "src/lib/deep.ts": "x", "src/main.ts": "let a = 1;\n", "A.txt": "" },
+        files: {
+          "b.md": "# b\n",
+          "src/lib/deep.ts": "x",
+          "src/main.ts": "let a = 1;\n",
+          "A.txt": "",
+        },
       },
     });
     const tree = page.getByRole("tree", { name: "Workspace files" });

@@ -21,12 +21,12 @@ export function prefsWith({
   };
 }
 
-/** A stored conversation with one message, updated `minutesAgo` before `now`. */
+/** A stored conversation with one message, updated `minutesAgo` before `now`; null: no workspace. */
 export function storedConversation(
   id: string,
   title: string,
   minutesAgo: number,
-  workspacePath: string | undefined = ROOT,
+  workspacePath: string | null = ROOT,
   now = Date.now(),
 ) {
   const ts = now - minutesAgo * 60_000;
@@ -36,7 +36,7 @@ export function storedConversation(
     createdAt: ts,
     updatedAt: ts,
     messageCount: 1,
-    ...(workspacePath === undefined ? {} : { workspacePath }),
+    ...(workspacePath === null ? {} : { workspacePath }),
     messages: [{ id: `${id}-m1`, role: "user", content: title, ts }],
   };
 }
@@ -47,6 +47,8 @@ export async function openWorkspaceHarness(
   setup: WorkspaceHarnessSetup,
 ): Promise<Page> {
   const page = await browser.context.newPage();
+  // A step that does not happen fails with its own call log, well inside the test's time.
+  page.setDefaultTimeout(10_000);
   await page.addInitScript((value) => {
     window.__QV_WORKSPACE__ = value;
   }, setup);

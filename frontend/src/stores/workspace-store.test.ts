@@ -122,7 +122,10 @@ describe("editor tabs", () => {
     });
     await store().openFileInEditor("/w", file("a"));
     store().updateOpenFileContent("/w/a", "two");
-    const [failed, saved] = await Promise.all([store().saveOpenFile("/w"), store().saveOpenFile("/w")]);
+    const [failed, saved] = await Promise.all([
+      store().saveOpenFile("/w"),
+      store().saveOpenFile("/w"),
+    ]);
     expect([failed, saved]).toEqual([false, true]);
     expect(store().openFile).toMatchObject({ savedContent: "two" });
     expect(store().saveError).toBeNull();

@@ -154,7 +154,9 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
     set({ saving: true, saveError: null });
     // Saves of one file follow each other: an older text can never land after a newer one.
     const previous = saveQueues.get(filePath) ?? Promise.resolve();
-    const write = previous.then(() => workspaceWriteFile(workspacePath, tab.entry.relPath, written));
+    const write = previous.then(() =>
+      workspaceWriteFile(workspacePath, tab.entry.relPath, written),
+    );
     const queued = write.catch(() => undefined);
     saveQueues.set(filePath, queued);
     try {

@@ -1,7 +1,12 @@
 // The editor view: the workspace store's open files in tabs, saved with the button, the save
 // key or Ctrl/⌘+S anywhere in the window, and HTML files also shown rendered.
 import { useEffect, useState } from "react";
-import { formatFileSize, isHtmlFileName, languageBadge, lineCount } from "../../lib/editor/file-facts";
+import {
+  formatFileSize,
+  isHtmlFileName,
+  languageBadge,
+  lineCount,
+} from "../../lib/editor/file-facts";
 import { useSessionStore } from "../../stores/session-store";
 import { useUIStore } from "../../stores/ui-store";
 import { useWorkspaceStore, type OpenFileState } from "../../stores/workspace-store";
@@ -60,10 +65,13 @@ export function CodeEditorView() {
   });
 
   if (openFile === null) {
-    if (fileError !== null) {
-      return <CenteredLine text={`Could not open file: ${fileError}`} />;
-    }
-    return <CenteredLine text={fileLoading ? "Opening file..." : "Select a file from the workspace tree."} />;
+    let note = fileLoading ? "Opening file..." : "Select a file from the workspace tree.";
+    if (fileError !== null) note = `Could not open file: ${fileError}`;
+    return (
+      <section className="qv-editor" data-view="editor" aria-label="Editor">
+        <CenteredLine text={note} />
+      </section>
+    );
   }
 
   const dirty = isDirty(openFile);
@@ -122,7 +130,11 @@ export function CodeEditorView() {
         >
           Save
         </button>
-        <LabelledButton label="Close editor" className="qv-icon-button qv-icon-button--28" onClick={closeEditor}>
+        <LabelledButton
+          label="Close editor"
+          className="qv-icon-button qv-icon-button--28"
+          onClick={closeEditor}
+        >
           <Icon name="close" />
         </LabelledButton>
       </header>
@@ -169,7 +181,9 @@ export function CodeEditorView() {
           <CodeTextEditor
             path={entry.relPath}
             content={openFile.content}
-            onChange={(text) => useWorkspaceStore.getState().updateOpenFileContent(entry.path, text)}
+            onChange={(text) =>
+              useWorkspaceStore.getState().updateOpenFileContent(entry.path, text)
+            }
             onSave={save}
           />
         )}

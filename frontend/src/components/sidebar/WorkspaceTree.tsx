@@ -22,7 +22,11 @@ export function WorkspaceTree() {
   const workspacePath = useSessionStore((state) => state.workspace?.path);
   const roots = useMemo(() => buildWorkspaceTree(files), [files]);
   // A new listing (or workspace) opens exactly the top-level folders again.
-  const [expansion, setExpansion] = useState({ roots, workspacePath, open: topLevelFolders(roots) });
+  const [expansion, setExpansion] = useState({
+    roots,
+    workspacePath,
+    open: topLevelFolders(roots),
+  });
   let expanded = expansion.open;
   if (expansion.roots !== roots || expansion.workspacePath !== workspacePath) {
     expanded = topLevelFolders(roots);
@@ -30,7 +34,8 @@ export function WorkspaceTree() {
   }
 
   if (error !== null) return <p className="qv-sidebar__empty qv-sidebar__error">{error}</p>;
-  if (loading && files.length === 0) return <p className="qv-sidebar__empty">Indexing workspace...</p>;
+  if (loading && files.length === 0)
+    return <p className="qv-sidebar__empty">Indexing workspace...</p>;
   if (files.length === 0) return <p className="qv-sidebar__empty">No files indexed yet.</p>;
 
   const choose = (node: WorkspaceTreeNode) => {
@@ -65,7 +70,10 @@ export function WorkspaceTree() {
               onClick={() => choose(node)}
             >
               {folder ? (
-                <Icon name={open ? "chevronDown" : "chevronRight"} className="qv-sidebar__disclosure" />
+                <Icon
+                  name={open ? "chevronDown" : "chevronRight"}
+                  className="qv-sidebar__disclosure"
+                />
               ) : (
                 <span className="qv-sidebar__disclosure" />
               )}

@@ -63,19 +63,60 @@ describe("toConversationRecord: fields", () => {
 
   it.each<[string, Record<string, unknown>, number, number]>([
     ["given times", { createdAt: T1, updatedAt: T2 }, Date.parse(T1), Date.parse(T2)],
-    ["lastMessageAt before updatedAt", { createdAt: T1, updatedAt: T2, lastMessageAt: T3 }, Date.parse(T1), Date.parse(T3)],
-    ["an unreadable lastMessageAt falls back to the last message", { updatedAt: T2, lastMessageAt: "soon", messages: [{ role: "user", content: "x", timestamp: T1 }] }, Date.parse(T1), Date.parse(T1)],
-    ["from the messages", { messages: [{ role: "user", content: "x", timestamp: T1 }, { role: "assistant", content: "y", timestamp: T3 }] }, Date.parse(T1), Date.parse(T3)],
+    [
+      "lastMessageAt before updatedAt",
+      { createdAt: T1, updatedAt: T2, lastMessageAt: T3 },
+      Date.parse(T1),
+      Date.parse(T3),
+    ],
+    [
+      "an unreadable lastMessageAt falls back to the last message",
+      {
+        updatedAt: T2,
+        lastMessageAt: "soon",
+        messages: [{ role: "user", content: "x", timestamp: T1 }],
+      },
+      Date.parse(T1),
+      Date.parse(T1),
+    ],
+    [
+      "from the messages",
+      {
+        messages: [
+          { role: "user", content: "x", timestamp: T1 },
+          { role: "assistant", content: "y", timestamp: T3 },
+        ],
+      },
+      Date.parse(T1),
+      Date.parse(T3),
+    ],
     ["nothing at all", {}, NOW, NOW],
     ["only createdAt", { createdAt: T2 }, Date.parse(T2), Date.parse(T2)],
   ])("createdAt and updatedAt from %s", (_name, fields, createdAt, updatedAt) => {
-    expect(toConversationRecord({ id: "c", ...fields }, NOW)).toMatchObject({ createdAt, updatedAt });
+    expect(toConversationRecord({ id: "c", ...fields }, NOW)).toMatchObject({
+      createdAt,
+      updatedAt,
+    });
   });
 
   const long = "x".repeat(100);
   it.each<[string, Record<string, unknown>, string]>([
-    ["the gateway's title", { title: "Fix it", messages: [{ role: "user", content: "other" }] }, "Fix it"],
-    ["the first user message, cut to 80", { title: "", messages: [{ role: "assistant", content: "a" }, { role: "user", content: long }] }, "x".repeat(80)],
+    [
+      "the gateway's title",
+      { title: "Fix it", messages: [{ role: "user", content: "other" }] },
+      "Fix it",
+    ],
+    [
+      "the first user message, cut to 80",
+      {
+        title: "",
+        messages: [
+          { role: "assistant", content: "a" },
+          { role: "user", content: long },
+        ],
+      },
+      "x".repeat(80),
+    ],
     ["a null title", { title: null, messages: [{ role: "user", content: "short" }] }, "short"],
     ["nothing to go by", { title: "  " }, "Desktop conversation"],
   ])("title: %s", (_name, fields, title) => {
@@ -106,8 +147,22 @@ describe("toConversationRecord: fields", () => {
       NOW,
     );
     expect(record?.messages[0]?.attachments).toEqual([
-      { id: "a1", name: "shot.png", type: "image/png", size: 0, content: "AAAA", preview: "data:image/png;base64,AAAA" },
-      { id: "a2", name: "notes.md", type: "text/markdown", size: 12, content: "", contentRef: "ref-2" },
+      {
+        id: "a1",
+        name: "shot.png",
+        type: "image/png",
+        size: 0,
+        content: "AAAA",
+        preview: "data:image/png;base64,AAAA",
+      },
+      {
+        id: "a2",
+        name: "notes.md",
+        type: "text/markdown",
+        size: 12,
+        content: "",
+        contentRef: "ref-2",
+      },
     ]);
   });
 });

@@ -23,7 +23,11 @@ describe("buildHtmlPreviewDocument: references", () => {
       '<link href="../css/site.css#x">',
       '<link href="asset:///home/u/site/css/site.css#x">',
     ],
-    ["two folders up from a sub-folder leaves", '<img src="../../x.png">', '<img src="../../x.png">'],
+    [
+      "two folders up from a sub-folder leaves",
+      '<img src="../../x.png">',
+      '<img src="../../x.png">',
+    ],
     [
       "a leading slash is the workspace root",
       '<script src="/app.js"></script>',
@@ -34,12 +38,20 @@ describe("buildHtmlPreviewDocument: references", () => {
       '<video poster=".\\thumbs\\.\\t.jpg">',
       '<video poster="asset:///home/u/site/pages/thumbs/t.jpg">',
     ],
-    ["any case of the attribute", '<IMG SRC="a.png">', '<IMG SRC="asset:///home/u/site/pages/a.png">'],
+    [
+      "any case of the attribute",
+      '<IMG SRC="a.png">',
+      '<IMG SRC="asset:///home/u/site/pages/a.png">',
+    ],
     ["a fragment link", '<a href="#top">', '<a href="#top">'],
     ["a protocol-relative address", '<img src="//cdn.test/a.png">', '<img src="//cdn.test/a.png">'],
     ["an https address", '<a href="https://x.test/a">', '<a href="https://x.test/a">'],
     ["a mailto link", '<a href="mailto:a@b.test">', '<a href="mailto:a@b.test">'],
-    ["a javascript: link", "<a href=\"javascript:alert('x')\">", "<a href=\"javascript:alert('x')\">"],
+    [
+      "a javascript: link",
+      "<a href=\"javascript:alert('x')\">",
+      "<a href=\"javascript:alert('x')\">",
+    ],
     ["an empty value", '<a href="">', '<a href="">'],
     ["a data- attribute", '<img data-src="a.png">', '<img data-src="a.png">'],
     [
@@ -77,10 +89,22 @@ describe("buildHtmlPreviewDocument: references", () => {
 describe("buildHtmlPreviewDocument: base element", () => {
   const base = '<base href="file:///home/u/site/pages%20two/">';
   it.each<[string, string, string]>([
-    ["after the head tag", '<html><head lang="en"><title>t</title>', `<html><head lang="en">${base}<title>t</title>`],
-    ["in a new head after the html tag", "<HTML class=x><body>", `<HTML class=x><head>${base}</head><body>`],
+    [
+      "after the head tag",
+      '<html><head lang="en"><title>t</title>',
+      `<html><head lang="en">${base}<title>t</title>`,
+    ],
+    [
+      "in a new head after the html tag",
+      "<HTML class=x><body>",
+      `<HTML class=x><head>${base}</head><body>`,
+    ],
     ["in a new head before a fragment", "<p>hi</p>", `<head>${base}</head>\n<p>hi</p>`],
-    ["not when the document has its own", '<head><BASE\thref="https://cdn.test/"></head>', '<head><BASE\thref="https://cdn.test/"></head>'],
+    [
+      "not when the document has its own",
+      '<head><BASE\thref="https://cdn.test/"></head>',
+      '<head><BASE\thref="https://cdn.test/"></head>',
+    ],
   ])("%s", (_name, html, expected) => {
     expect(buildHtmlPreviewDocument(html, WORKSPACE, "pages two/index.html", asset)).toBe(expected);
   });

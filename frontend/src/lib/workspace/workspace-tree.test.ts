@@ -64,7 +64,10 @@ describe("buildWorkspaceTree", () => {
   it("gives a made-up folder its relPath as path and the listing's path otherwise", () => {
     const [folder] = buildWorkspaceTree([entry("docs/guide.md")]);
     expect(folder).toMatchObject({ id: "docs", relPath: "docs", path: "docs", name: "docs" });
-    expect(folder?.children[0]).toMatchObject({ id: "docs/guide.md", path: `${ROOT}/docs/guide.md` });
+    expect(folder?.children[0]).toMatchObject({
+      id: "docs/guide.md",
+      path: `${ROOT}/docs/guide.md`,
+    });
   });
 });
 
@@ -73,7 +76,9 @@ describe("expansion and visible rows", () => {
     const roots = buildWorkspaceTree([entry("a/b/deep.txt"), entry("readme.md")]);
     const expanded = topLevelFolders(roots);
     expect([...expanded]).toEqual(["a"]);
-    expect(visibleTreeRows(roots, expanded).map(({ node, depth }) => [node.relPath, depth])).toEqual([
+    expect(
+      visibleTreeRows(roots, expanded).map(({ node, depth }) => [node.relPath, depth]),
+    ).toEqual([
       ["a", 0],
       ["a/b", 1],
       ["readme.md", 0],
@@ -82,7 +87,8 @@ describe("expansion and visible rows", () => {
 
   it("shows a folder's children only while it and every folder above it are expanded", () => {
     const roots = buildWorkspaceTree([entry("a/b/deep.txt")]);
-    const rows = (open: string[]) => visibleTreeRows(roots, new Set(open)).map((row) => row.node.id);
+    const rows = (open: string[]) =>
+      visibleTreeRows(roots, new Set(open)).map((row) => row.node.id);
     expect(rows([])).toEqual(["a"]);
     expect(rows(["a", "a/b"])).toEqual(["a", "a/b", "a/b/deep.txt"]);
     expect(rows(["a/b"])).toEqual(["a"]);
