@@ -17,6 +17,13 @@ import { CodeTextEditor } from "./CodeTextEditor";
 import { HtmlPreview } from "./HtmlPreview";
 import "./CodeEditorView.css";
 
+type HtmlView = "source" | "preview";
+
+const HTML_VIEWS: { mode: HtmlView; label: string; tooltip: string }[] = [
+  { mode: "source", label: "Code", tooltip: "Show HTML source" },
+  { mode: "preview", label: "Preview", tooltip: "Render HTML preview" },
+];
+
 const isDirty = (tab: OpenFileState) => tab.content !== tab.savedContent;
 
 /** Ctrl or ⌘ with "s" in any case. */
@@ -39,7 +46,7 @@ export function CodeEditorView() {
   const saving = useWorkspaceStore((state) => state.saving);
   const saveError = useWorkspaceStore((state) => state.saveError);
   const workspacePath = useEditorWorkspacePath();
-  const [mode, setMode] = useState<"source" | "preview">("source");
+  const [mode, setMode] = useState<HtmlView>("source");
   const [modeFor, setModeFor] = useState(activePath);
   const htmlFile = openFile !== null && isHtmlFileName(openFile.entry.name);
   // Another tab, or a file that is not HTML, shows its source.
@@ -100,22 +107,17 @@ export function CodeEditorView() {
         <span className="qv-editor__badge">{languageBadge(entry.name)}</span>
         {htmlFile && (
           <span className="qv-editor__switch" role="group" aria-label="HTML view">
-            <button
-              type="button"
-              title="Show HTML source"
-              aria-pressed={mode === "source"}
-              onClick={() => setMode("source")}
-            >
-              Code
-            </button>
-            <button
-              type="button"
-              title="Render HTML preview"
-              aria-pressed={mode === "preview"}
-              onClick={() => setMode("preview")}
-            >
-              Preview
-            </button>
+            {HTML_VIEWS.map(({ mode: shown, label, tooltip }) => (
+              <button
+                key={shown}
+                type="button"
+                title={tooltip}
+                aria-pressed={mode === shown}
+                onClick={() => setMode(shown)}
+              >
+                {label}
+              </button>
+            ))}
           </span>
         )}
         {fileLoading && <span className="qv-editor__state">Loading</span>}
