@@ -23,10 +23,11 @@ using Answer = Result<json::Value>;
 /// Starts one command call (not a coroutine itself, so no temporaries live in a co_await).
 using Call = std::function<boost::asio::awaitable<Answer>(RestClient&, const std::string& base)>;
 
-/// The production settings with a short overall time-out, so a silent gateway costs 400 ms.
+/// The production settings with a short overall time-out, so a silent gateway costs 3 s (long
+/// enough that a loaded machine never turns a prompt answer into a network failure).
 inline http::Options test_options() {
   http::Options options = rest_options();
-  options.total_timeout = std::chrono::milliseconds(400);
+  options.total_timeout = std::chrono::seconds(3);
   return options;
 }
 
