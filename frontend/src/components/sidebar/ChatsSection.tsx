@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { hydrateTimelineFromMessages, resetConversationView } from "../../stores/conversation-view";
+import { hydrateTimelineFromMessages } from "../../lib/hydrate-timeline";
+import { resetConversationView } from "../../stores/conversation-view";
 import { useSessionStore } from "../../stores/session-store";
 import type { ConversationRecord } from "../../types/session";
 import { Icon } from "../icons";
