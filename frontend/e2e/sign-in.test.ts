@@ -1,11 +1,6 @@
 // The way in, in Chromium against the fake gateway: the page signs in with its own requests
 // (plain-browser mode), and the provider sign-in runs as inside the desktop shell.
-import {
-  DEMO_ACCOUNT,
-  installDemoRoutes,
-  startFakeGateway,
-  type FakeGateway,
-} from "@quorvantel/fake-gateway";
+import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
@@ -13,16 +8,33 @@ import { launchChromium, type Browser } from "./support/chromium";
 import { serveHarness } from "./support/harness";
 import type { BuiltPage } from "./support/preview";
 
-const { email: EMAIL, password: PASSWORD } = DEMO_ACCOUNT;
+const EMAIL = "ann@example.test";
+const PASSWORD = "Correct-h0rse";
+const USER = { id: "ann", email: EMAIL, name: "Ann", role: "user", plan: "free", planCode: "free" };
 const OPEN_URL = "deep-link://new-url";
-const FOLDER = { path: "/home/demo/project", name: "project" };
-/** The demo user's keys in the page's prefs.json. */
-const WORKSPACE_KEY = `session.workspace.by_user.${DEMO_ACCOUNT.user.id}`;
-const RECENT_KEY = `session.recent_workspaces.by_user.${DEMO_ACCOUNT.user.id}`;
+const FOLDER = { path: "/home/ann/project", name: "project" };
 
 let gateway: FakeGateway;
 let harness: BuiltPage;
 let browser: Browser;
+
+const ok = (data: unknown) => ({ body: { success: true, data } });
+
+/** The gateway's sign-in routes for one account. */
+function installSignInRoutes(): void {
+  gateway.route("POST", "/api/auth/login", (request) => {
+    const { email, password } = JSON.parse(request.body) as { email: string; password: string };
+    if (email !== EMAIL || password !== PASSWORD) {
+      return {
+        status: 401,
+        body: { success: false, error: { message: "Invalid email or password" } },
+      };
+    }
+    return ok({ accessToken: "access-1", refreshToken: "refresh-1", user: USER });
+  });
+  gateway.route("GET", "/api/auth/me", ok(USER));
+  gateway.route("POST", "/api/auth/logout", ok(null));
+}
 
 beforeAll(async () => {
   gateway = await startFakeGateway();
@@ -36,7 +48,7 @@ afterAll(async () => {
 });
 beforeEach(() => {
   gateway.clear();
-  installDemoRoutes(gateway);
+  installSignInRoutes();
 });
 
 async function openSignIn(setup: SignInHarnessSetup = {}, page?: Page): Promise<Page> {
@@ -56,7 +68,7 @@ const calls = (page: Page, cmd: string) =>
   );
 const errorLine = (page: Page) => page.locator(".qv-login__error");
 
-async function signIn(page: Page, password: string = PASSWORD): Promise<void> {
+async function signIn(page: Page, password = PASSWORD): Promise<void> {
   await page.getByLabel("Email", { exact: true }).fill(EMAIL);
   await page.getByLabel("Password", { exact: true }).fill(password);
   await page.getByRole("button", { name: "Sign in", exact: true }).click();
@@ -132,21 +144,23 @@ describe("sign-in and sign-up in a plain browser", () => {
     expect(await calls(page, "workspace_open")).toHaveLength(2);
     const files = await page.evaluate(() => window.__QV_DOUBLE__?.files() ?? {});
     expect(files["prefs.json"]).toMatchObject({
-      [WORKSPACE_KEY]: FOLDER,
-      [RECENT_KEY]: [FOLDER],
+      "session.workspace.by_user.ann": FOLDER,
+      "session.recent_workspaces.by_user.ann": [FOLDER],
     });
     await page.close();
   });
 
   it("with recent folders the gate lists them and waits for a choice", async () => {
-    const older = { path: "/home/demo/older", name: "older" };
-    const page = await openSignIn({ files: { "prefs.json": { [RECENT_KEY]: [FOLDER, older] } } });
+    const older = { path: "/home/ann/older", name: "older" };
+    const page = await openSignIn({
+      files: { "prefs.json": { "session.recent_workspaces.by_user.ann": [FOLDER, older] } },
+    });
     await signIn(page);
     const recent = page.getByRole("region", { name: "Recent workspaces" });
     await recent.waitFor();
     expect(await recent.getByRole("button").allTextContents()).toEqual([
-      "project/home/demo/projectOpen",
-      "older/home/demo/olderOpen",
+      "project/home/ann/projectOpen",
+      "older/home/ann/olderOpen",
     ]);
     expect(await calls(page, "workspace_open")).toHaveLength(0);
     await recent.getByRole("button", { name: /older/ }).click();
