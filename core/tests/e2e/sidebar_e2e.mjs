@@ -26,7 +26,7 @@ const treeRows = (session) =>
 const clickTreeRow = (session, relPath) =>
   inPage(session, `(document.querySelector('[role="tree"] button[title=${JSON.stringify(relPath)}]')?.click(), true)`);
 const editorText = (session) => inPage(session, `document.querySelector(".cm-content")?.innerText ?? null`);
-const footer = (session) => inPage(session, `document.querySelector(".qv-editor__footer")?.innerText ?? null`);
+const footer = (session) => inPage(session, `document.querySelector(".qv-editor__footer")?.innerText.trim().replace(/\\s+/g, " ") ?? null`);
 const readFile = (relPath) => readFileSync(join(FOLDER, relPath), "utf8");
 
 async function pickEditAndSave(session) {
@@ -45,7 +45,8 @@ async function pickEditAndSave(session) {
   await clickTreeRow(session, "src/main.ts");
   const opened = await waitFor(async () => (await editorText(session))?.includes("render(document.body);"), 15000);
   check("choosing a file opens it in the editor", opened === true, await editorText(session));
-  check("the footer counts its lines and shows its size and state", (await footer(session)) === "3 lines | 56 B\tSaved" || /^3 lines \| 56 B\s+Saved$/.test(await footer(session)), await footer(session));
+  const size = Buffer.byteLength(FILES["src/main.ts"]);
+  check("the footer counts its lines and shows its size and state", (await footer(session)) === `3 lines | ${size} B Saved`, await footer(session));
 
   await inPage(session, `(document.querySelector(".cm-content").focus(), true)`);
   await session.pressKeys([CONTROL, END]);
