@@ -6,11 +6,19 @@ import { SignInScreen } from "./components/LoginScreen/SignInScreen";
 import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
 import { CenteredLine } from "./components/ViewPlace";
 import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
+import { GATEWAY_HTTP } from "./config/build-constants";
+// The gateway's replies to key requests settle them before the main routing.
+import "./gateway/byok-requests";
+// The agent's streamed replies, conversation messages and tool reports fill the chat timeline.
+import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
+import { useByokHydration } from "./hooks/use-byok-hydration";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";
+// The gateway's tool requests run through the desktop's checks and the core's tool runner.
+import "./lib/tools/tool-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
@@ -47,6 +55,7 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   const hasWorkspace = useSessionStore((state) => state.workspace !== null);
   // Mounted once for the window's life: the gateway session follows sign-in and workspace.
   useWs();
+  useByokHydration(GATEWAY_HTTP);
 
   if (status !== "signed_in") return <SignInScreen />;
   // The frame follows the auth store: a verified user leaves this screen by itself.

@@ -9,9 +9,11 @@
 //
 // An argument given as the text "$channel" becomes a channel whose messages are written to
 // standard output as JSON lines, {"channel": <message>}, in order; the answer then follows as
-// the last line, {"answer": <value>}. --wait-ms N keeps listening N ms after the answer for
-// messages that come later. Ctrl+C and SIGTERM end the driver, and a gateway client it started
-// is stopped first.
+// the last line, {"answer": <value>}. Events a command emits to the windows (a shell command's
+// "tool-chunk" output) are written the same way, as {"event": <name>, "payload": <value>}
+// lines, and an answer that follows any such line is wrapped too. --wait-ms N keeps listening
+// N ms after the answer for messages that come later. Ctrl+C and SIGTERM end the driver, and a
+// gateway client it started is stopped first.
 
 #include <atomic>
 #include <cerrno>
@@ -169,7 +171,13 @@ int invoke(Invocation invocation) {
   Waiter waiter;
   LineWriter out;
   qv::Runtime runtime;
-  const auto services = qv::dispatch::make_program_services();
+  std::atomic<bool> event_written = false;
+  auto services = qv::dispatch::make_program_services();
+  services.tools.emit_event = [&out, &event_written](std::string_view event,
+                                                     const nlohmann::json& payload) {
+    out.write(stdout, nlohmann::json{{"event", event}, {"payload", payload}}.dump());
+    event_written = true;
+  };
   qv::dispatch::Dispatcher dispatcher(runtime, qv::dispatch::program_commands(services));
 
   std::atomic<bool> channel_opened = false;
@@ -211,7 +219,8 @@ int invoke(Invocation invocation) {
     out.write(stderr, outcome->error());
     return kRejected;
   }
-  out.write(stdout, channel_opened ? R"({"answer":)" + outcome->value() + "}" : outcome->value());
+  const bool as_line = channel_opened || event_written;
+  out.write(stdout, as_line ? R"({"answer":)" + outcome->value() + "}" : outcome->value());
   return interrupted ? 128 + waiter.signal() : EXIT_SUCCESS;
 }
 

@@ -1,33 +1,10 @@
 // The gateway session end to end: the real page, signed in over the real bridge, connects the
 // real core to the fake gateway; the gateway drops the socket, and the page resumes its session
 // and receives what it missed, in order. Run through run-e2e.sh with quorvantel-desktop-frame-e2e.
-import { spawn } from "node:child_process";
-import { once } from "node:events";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
-
+import { control, sentFrames, withGateway } from "./fake-gateway.mjs";
 import { check, inPage, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
 
-const CLI = fileURLToPath(new URL("../../../tools/fake-gateway/dist/cli.js", import.meta.url));
-
-async function startGateway() {
-  const child = spawn(process.execPath, [CLI], { stdio: ["pipe", "pipe", "inherit"] });
-  const [line] = await once(createInterface({ input: child.stdout }), "line");
-  return { child, ...JSON.parse(line) };
-}
-
-function control(gateway, path, body) {
-  return fetch(`${gateway.http}/__control/${path}`, {
-    method: body === undefined ? "GET" : "POST",
-    headers: { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  }).then((answer) => answer.json());
-}
-
-async function hellos(gateway) {
-  const frames = await control(gateway, "frames");
-  return frames.map((recorded) => recorded.frame).filter((frame) => frame?.type === "hello");
-}
+const hellos = async (gateway) => (await sentFrames(gateway)).filter((frame) => frame.type === "hello");
 
 // What the harness's chat-stream place received: [type, replaySeq] in arrival order.
 const received = (session) => inPage(session, "window.__e2e?.streamed ?? null");
@@ -58,13 +35,10 @@ async function resumeAfterDrop(session, gateway) {
   await saveScreenshot(session, "resumed");
 }
 
-await runScenario("live", async () => {
-  const gateway = await startGateway();
-  try {
+await runScenario("live", () =>
+  withGateway(async (gateway) => {
     const page = `app://localhost/e2e/harness/native-live.html?gateway=${encodeURIComponent(gateway.ws)}`;
     await withApp((session) => resumeAfterDrop(session, gateway), { url: page });
-  } finally {
-    gateway.child.kill("SIGTERM");
-  }
-  console.log(`screenshots in ${options.out}`);
-});
+    console.log(`screenshots in ${options.out}`);
+  }),
+);

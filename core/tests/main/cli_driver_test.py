@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The headless driver: arguments from standard input, a "$channel" argument as JSON lines,
---wait-ms, and a clean end on SIGTERM.
+"""The headless driver: arguments from standard input, a "$channel" argument and window events
+as JSON lines, --wait-ms, and a clean end on SIGTERM.
 
     python3 cli_driver_test.py CLI FAKE_GATEWAY_CLI_JS
 """
@@ -82,6 +82,26 @@ class DriverTest(unittest.TestCase):
         messages = [line["channel"]["data"]["type"] for line in lines[2:-1]]
         self.assertEqual(messages, ["hello_ack", "notice"])
         self.assertEqual(lines[-1], {"answer": None})
+
+    def test_a_shell_command_prints_its_output_events_before_the_answer(self):
+        with tempfile.TemporaryDirectory() as workspace:
+            payload = json.dumps({"requestId": "run-1", "workspace": workspace,
+                                  "name": "run_command",
+                                  "args": {"command": "printf 'one\\ntwo\\n'; printf oops >&2"}})
+            done = subprocess.run([CLI, "invoke", "exec_tool", "-"], input=payload,
+                                  capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = [json.loads(line) for line in done.stdout.splitlines()]
+        events, answer = lines[:-1], lines[-1]
+        self.assertTrue(events, done.stdout)
+        self.assertEqual({line["event"] for line in events}, {"tool-chunk"})
+        self.assertEqual({line["payload"]["requestId"] for line in events}, {"run-1"})
+        streams = {}
+        for line in events:
+            chunk = line["payload"]
+            streams[chunk["stream"]] = streams.get(chunk["stream"], "") + chunk["data"]
+        self.assertEqual(streams, {"stdout": "one\ntwo\n", "stderr": "oops"})
+        self.assertEqual(answer["answer"]["success"], True, answer)
 
     def test_sigterm_ends_the_driver_and_its_gateway_client(self):
         driver = subprocess.Popen([CLI, "invoke", "ws_connect", self.connect_args(),
