@@ -5,6 +5,7 @@ import { readConversationId, readOptionalString, type GatewayRecord } from "../g
 import type { RoutedMessage } from "../handler-registry";
 import { readFiniteNumber } from "./readers";
 import { activityPlace, mobilePreviewPlace } from "./store-places";
+import { optionalField } from "../../lib/json";
 
 export type ToolStatus = "running" | "completed" | "failed";
 
@@ -69,10 +70,6 @@ function resultPreview(message: RoutedMessage): string | undefined {
   return asText(value)?.slice(0, RESULT_PREVIEW_LIMIT);
 }
 
-function optional<K extends string, V>(key: K, value: V | undefined): Partial<Record<K, V>> {
-  return value === undefined ? {} : ({ [key]: value } as Record<K, V>);
-}
-
 /** A tool entry from an "ai.stream.tool.start" report; null without a tool id or name. */
 export function readStreamToolStart(record: GatewayRecord): ToolActivity | null {
   const toolId = readOptionalString(record, "toolId");
@@ -86,7 +83,7 @@ export function readStreamToolStart(record: GatewayRecord): ToolActivity | null 
     targetSession: readOptionalString(record, "targetSession"),
     toolId,
     name,
-    ...optional("argsPreview", asText(record.args)),
+    ...optionalField("argsPreview", asText(record.args)),
     status: "running",
   };
 }
@@ -105,12 +102,12 @@ export function readToolExecution(message: RoutedMessage, status: ToolStatus): T
     targetSession: readOptionalString(record, "targetSession"),
     toolId,
     name,
-    ...optional("argsPreview", asText(record.args ?? record.arguments)),
-    ...optional("resultPreview", resultPreview(message)),
-    ...optional("diffData", record.diffData),
-    ...optional("executionTimeMs", duration(record)),
+    ...optionalField("argsPreview", asText(record.args ?? record.arguments)),
+    ...optionalField("resultPreview", resultPreview(message)),
+    ...optionalField("diffData", record.diffData),
+    ...optionalField("executionTimeMs", duration(record)),
     status,
-    ...optional("errorMessage", status === "failed" ? failureText(record) : undefined),
+    ...optionalField("errorMessage", status === "failed" ? failureText(record) : undefined),
   };
 }
 
@@ -128,10 +125,10 @@ function executionUpdate(
   return {
     toolId,
     status,
-    ...optional("errorMessage", status === "failed" ? failureText(record) : undefined),
-    ...optional("resultPreview", resultPreview(message)),
-    ...optional("diffData", record.diffData),
-    ...optional("executionTimeMs", duration(record)),
+    ...optionalField("errorMessage", status === "failed" ? failureText(record) : undefined),
+    ...optionalField("resultPreview", resultPreview(message)),
+    ...optionalField("diffData", record.diffData),
+    ...optionalField("executionTimeMs", duration(record)),
   };
 }
 
@@ -142,12 +139,12 @@ function handleStreamToolComplete({ record }: RoutedMessage): void {
     activityPlace.current()?.applyToolStatusUpdate({
       toolId,
       status: failed ? "failed" : "completed",
-      ...optional(
+      ...optionalField(
         "errorMessage",
         failed ? (readOptionalString(record, "message") ?? undefined) : undefined,
       ),
-      ...optional("diffData", record.diffData),
-      ...optional("executionTimeMs", duration(record)),
+      ...optionalField("diffData", record.diffData),
+      ...optionalField("executionTimeMs", duration(record)),
     });
   }
   mobilePreviewPlace.current()?.notifyMobilePreviewOnWrite(record);
