@@ -17,6 +17,8 @@ import { useByokHydration } from "./hooks/use-byok-hydration";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";
+// The gateway's tool requests run through the desktop's checks and the core's tool runner.
+import "./lib/tools/tool-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";
