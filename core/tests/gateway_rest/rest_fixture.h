@@ -2,7 +2,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "common/http_test_server.h"
 #include "gateway_rest/rest_client.h"
 #include "platform/http_client.h"
+#include "support/blocking_pool.h"
 
 namespace qv::gateway::testing {
 
@@ -35,8 +35,7 @@ inline http::Options test_options() {
 class RestFixture : public ::testing::Test {
  protected:
   explicit RestFixture(const http::Options& options = test_options())
-      : m_client(http::make_client(m_pool)), m_rest(*m_client, options) {}
-  ~RestFixture() override { m_pool.join(); }
+      : m_client(http::make_client(m_pool.get_executor())), m_rest(*m_client, options) {}
 
   /// Runs call against base (the scripted server by default) and waits for its answer.
   Answer run(const Call& call, std::optional<std::string> base = {}) {
@@ -55,7 +54,7 @@ class RestFixture : public ::testing::Test {
   HttpTestServer server;
 
  private:
-  boost::asio::thread_pool m_pool{2};
+  BlockingPool m_pool{2};
   std::unique_ptr<http::Client> m_client;
   RestClient m_rest;
 };
