@@ -176,12 +176,16 @@ function unwrapBlocks(text: string, unwraps: (type: string) => boolean): string 
     pieces.push(text.slice(copied, block.start), block.body.trim());
     copied = block.end;
   }
+  if (copied === 0) return text;
   pieces.push(text.slice(copied));
   return pieces.join("");
 }
 
 function deleteStrayTags(text: string): string {
-  const inCode = codeSpanCursor(codeSpans(text));
+  const spans = codeSpans(text);
+  // Without code spans every stray tag goes, and a plain replace is several times faster.
+  if (spans.length === 0) return text.replace(STRAY_TAG, "");
+  const inCode = codeSpanCursor(spans);
   return text.replace(STRAY_TAG, (tag: string, offset: number) => (inCode(offset) ? tag : ""));
 }
 
