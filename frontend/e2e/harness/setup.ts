@@ -6,6 +6,8 @@ export interface HarnessSetup {
   /** Renders a component that throws instead of the app. */
   failRender?: boolean;
   platformKey?: string;
+  /** The fake gateway's WebSocket address, for the chat harness's stand-in gateway client. */
+  gatewayWs?: string;
 }
 
 /** The sign-in harness's set-up: the app signed out, its gateway the test's fake gateway. */
