@@ -9,7 +9,7 @@ import { generatedReply, SHOWCASE_REPLY } from "./markdown-replies";
 import type { MarkdownBench } from "./setup";
 import { mountPage } from "./signed-in";
 
-const benchPlace = document.getElementById("bench") as HTMLElement;
+const benchPlace = document.body.appendChild(document.createElement("div"));
 
 /** Times drawing each text in turn into one root, each drawn and laid out before the next. */
 function timeDraws(texts: string[]): number[] {

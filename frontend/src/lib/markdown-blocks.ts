@@ -30,6 +30,29 @@ const isBlank = (line: string) => line.trim() === "";
  */
 export function splitMarkdownBlocks(text: string): string[] {
   if (DEFINITION.test(text)) return text === "" ? [] : [text];
+  return cutBlocks(text);
+}
+
+/**
+ * The blocks of a text that extends the text `previous` was split from, re-cutting only its
+ * last two blocks: a cut depends only on the complete first line of the block after it, so the
+ * earlier cuts stand. Equal to `splitMarkdownBlocks(text)`.
+ */
+export function extendMarkdownBlocks(
+  previous: { text: string; blocks: string[] },
+  text: string,
+): string[] {
+  if (previous.blocks.length < 3 || !text.startsWith(previous.text)) {
+    return splitMarkdownBlocks(text);
+  }
+  const kept = previous.blocks.slice(0, -2);
+  const keptLength = kept.reduce((length, block) => length + block.length, 0);
+  const tail = text.slice(keptLength);
+  if (DEFINITION.test(tail)) return splitMarkdownBlocks(text);
+  return [...kept, ...cutBlocks(tail)];
+}
+
+function cutBlocks(text: string): string[] {
   const blocks: string[] = [];
   let blockStart = 0;
   let blockIsList = false;
