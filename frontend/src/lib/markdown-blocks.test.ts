@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { extendMarkdownBlocks, splitMarkdownBlocks } from "./markdown-blocks";
+import { extendMarkdownBlocks, readFencedBlock, splitMarkdownBlocks } from "./markdown-blocks";
 
 describe("splitMarkdownBlocks", () => {
   it.each<[string, string, string[]]>([
@@ -53,5 +53,25 @@ describe("extendMarkdownBlocks", () => {
   it("starts again for a text that does not extend the last one", () => {
     const previous = { text: "a\n\nb\n\nc", blocks: ["a\n\n", "b\n\n", "c"] };
     expect(extendMarkdownBlocks(previous, "x\n\ny")).toEqual(["x\n\n", "y"]);
+  });
+});
+
+describe("readFencedBlock", () => {
+  it.each([
+    ["```ts\nconst a = 1;\n```\n\n", { lang: "ts", code: "const a = 1;" }],
+    ["```ts:src/a.ts {1-2}  \na\n\nb\n```", { lang: "ts:src/a.ts", meta: "{1-2}", code: "a\n\nb" }],
+    ["~~~py title='x.py'\n```\n~~~", { lang: "py", meta: "title='x.py'", code: "```" }],
+    ["  ```sh\n   ls\n  x\n y\n  ```", { lang: "sh", code: " ls\nx\ny" }],
+    ["````md\n```\n````", { lang: "md", code: "```" }],
+    ["```ts\n```", { lang: "ts", code: "" }],
+    ["```ts\na\n```\nafter", null],
+    ["```ts\na", null],
+    ["```\nno language\n```", null],
+    ["```ts\\x\na\n```", null],
+    ["```ts&amp;\na\n```", null],
+    ["text\n```ts\na\n```", null],
+    ["```ts\na\n```\n```ts\nb\n```", null],
+  ])("%j -> %j", (block, expected) => {
+    expect(readFencedBlock(block)).toEqual(expected);
   });
 });

@@ -82,3 +82,37 @@ function cutBlocks(text: string): string[] {
   if (blockStart < text.length) blocks.push(text.slice(blockStart));
   return blocks;
 }
+
+export interface FencedBlock {
+  /** The info string's first word, as the Markdown parser gives it. */
+  lang: string;
+  /** The rest of the info string, or undefined. */
+  meta?: string;
+  code: string;
+}
+
+/**
+ * The fenced code block a block consists of, read without the Markdown parser (which takes
+ * hundreds of milliseconds over a long block, and a streamed one is read again for every
+ * piece); null for anything else, and for info strings holding escapes or character
+ * references, which only the parser decodes. The block's fence must be closed.
+ */
+export function readFencedBlock(block: string): FencedBlock | null {
+  const lines = block.replace(/\s+$/, "").split("\n");
+  const opening = lines[0] ?? "";
+  const marker = fenceOpening(opening);
+  if (marker === null || lines.length < 2 || !closesFence(lines.at(-1) ?? "", marker)) return null;
+  const indent = opening.length - opening.trimStart().length;
+  const info = opening.slice(indent + marker.length).trim();
+  if (info === "" || /[\\&]/.test(info)) return null;
+  const content = lines.slice(1, -1);
+  if (content.some((line) => closesFence(line, marker))) return null;
+  const [lang = ""] = info.split(/[ \t]/, 1);
+  const meta = info.slice(lang.length).trim();
+  const unindent = new RegExp(`^ {0,${indent}}`);
+  return {
+    lang,
+    ...(meta === "" ? {} : { meta }),
+    code: content.map((line) => line.replace(unindent, "")).join("\n"),
+  };
+}

@@ -125,7 +125,7 @@ describe("MarkdownRenderer", () => {
         observe(element: Element) {
           observed.push({ element, callback: this.callback });
         }
-        disconnect = () => undefined;
+        unobserve = () => undefined;
       },
     );
     const paragraph = `${"word ".repeat(199)}**end**\n\n`;
@@ -139,7 +139,7 @@ describe("MarkdownRenderer", () => {
     const first = observed.find((entry) => entry.element === pending[0]);
     act(() =>
       first?.callback(
-        [{ isIntersecting: true } as IntersectionObserverEntry],
+        [{ isIntersecting: true, target: pending[0] } as IntersectionObserverEntry],
         {} as IntersectionObserver,
       ),
     );

@@ -4,9 +4,15 @@
 import { memo, useState, type ReactNode } from "react";
 import Markdown from "react-markdown";
 import remarkGfm from "remark-gfm";
-import { extendMarkdownBlocks } from "../../lib/markdown-blocks";
+import { extendMarkdownBlocks, readFencedBlock } from "../../lib/markdown-blocks";
 import { completeUnfinishedEnd } from "../../lib/markdown-repair";
-import { linkUrlOnly, MARKDOWN_ELEMENTS, UnfinishedFenceEnd } from "./markdown-elements";
+import {
+  FencedCode,
+  linkUrlOnly,
+  MARKDOWN_ELEMENTS,
+  PreformattedPlace,
+  UnfinishedFenceEnd,
+} from "./markdown-elements";
 import { useNearViewport } from "./use-near-viewport";
 import "./MarkdownRenderer.css";
 
@@ -30,15 +36,27 @@ const MarkdownBlock = memo(function MarkdownBlock({
 }): ReactNode {
   const [near, nearRef] = useNearViewport(waits && !last);
   if (!near) {
-    return (
-      <div ref={nearRef} className="qv-md__pending">
-        {text}
-      </div>
-    );
+    // About as tall as the block will be, so the page's length barely changes once it is drawn.
+    const lines = text.trimEnd().split("\n").length;
+    return <div ref={nearRef} className="qv-md__pending" style={{ height: `${lines * 1.5}em` }} />;
   }
   const { text: drawn, fenceClosedByRepair } = last
     ? completeUnfinishedEnd(text)
     : { text, fenceClosedByRepair: false };
+  // Most of a long reply is code: a block that is one code block skips the Markdown parser.
+  const fenced = readFencedBlock(drawn);
+  if (fenced !== null) {
+    return (
+      <PreformattedPlace>
+        <FencedCode
+          rawLang={fenced.lang}
+          rawMeta={fenced.meta}
+          code={fenced.code}
+          complete={!fenceClosedByRepair}
+        />
+      </PreformattedPlace>
+    );
+  }
   return (
     <UnfinishedFenceEnd.Provider value={fenceClosedByRepair ? drawn.length : -1}>
       <Markdown remarkPlugins={PLUGINS} components={MARKDOWN_ELEMENTS} urlTransform={linkUrlOnly}>

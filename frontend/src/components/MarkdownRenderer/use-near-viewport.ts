@@ -1,9 +1,29 @@
 // Whether an element has come near the visible part of the page, so work for what nobody can
-// see yet waits until it may be seen.
+// see yet waits until it may be seen. One observer watches every waiting element.
 import { useCallback, useState, type RefCallback } from "react";
 
 /** How far outside the visible part an element counts as near. */
 const NEAR_MARGIN = "2000px 0px";
+
+const waiting = new Map<Element, () => void>();
+let observer: IntersectionObserver | null = null;
+
+function watch(element: Element, onNear: () => void): () => void {
+  observer ??= new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (entry.isIntersecting) waiting.get(entry.target)?.();
+      }
+    },
+    { rootMargin: NEAR_MARGIN },
+  );
+  waiting.set(element, onNear);
+  observer.observe(element);
+  return () => {
+    waiting.delete(element);
+    observer?.unobserve(element);
+  };
+}
 
 /**
  * True once the element given to the returned ref has come near the viewport, and from the
@@ -15,14 +35,7 @@ export function useNearViewport(waits: boolean): [boolean, RefCallback<HTMLEleme
   const ref = useCallback(
     (element: HTMLElement | null) => {
       if (element === null || near) return;
-      const observer = new IntersectionObserver(
-        (entries) => {
-          if (entries.some((entry) => entry.isIntersecting)) setSeen(true);
-        },
-        { rootMargin: NEAR_MARGIN },
-      );
-      observer.observe(element);
-      return () => observer.disconnect();
+      return watch(element, () => setSeen(true));
     },
     [near],
   );
