@@ -11,6 +11,8 @@ let harness: BuiltPage;
 let browser: Browser;
 
 beforeAll(async () => {
+  // Measure the page as it ships: the production build of React, not its checking build.
+  process.env.NODE_ENV = "production";
   [harness, browser] = await Promise.all([serveHarness("markdown.html"), launchChromium()]);
 });
 afterAll(async () => {
@@ -18,10 +20,11 @@ afterAll(async () => {
   await harness.close();
 });
 
-const median = (values: number[]) => {
+const percentile = (values: number[], share: number) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
+  return sorted[Math.floor(sorted.length * share)] ?? Number.NaN;
 };
+const median = (values: number[]) => percentile(values, 0.5);
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 
 it("measures the reply view", async () => {
@@ -30,6 +33,8 @@ it("measures the reply view", async () => {
   await page.locator(".qv-code").first().waitFor();
   const bench = {
     render: (size: number) => page.evaluate((n) => window.__bench?.render(n) ?? NaN, size),
+    renderWhole: (size: number) =>
+      page.evaluate((n) => window.__bench?.renderWhole(n) ?? NaN, size),
     stream: (size: number, chunks: number) =>
       page.evaluate(([n, k]) => window.__bench?.stream(n, k) ?? [], [size, chunks] as const),
     diff: (lines: number, changes: number) =>
@@ -45,12 +50,14 @@ it("measures the reply view", async () => {
   await bench.render(100_000);
   await bench.diff(2_000, 20);
   const renders = await runs(5, () => bench.render(1_000_000));
+  const whole = await bench.renderWhole(1_000_000);
   const updates = await bench.stream(200_000, 4_000);
   const diffs = await runs(5, () => bench.diff(20_000, 200));
 
   const lines = [
     `1 MB reply drawn at once: median ${ms(median(renders))} of ${renders.length} (target < 1000 ms)`,
-    `200 KB reply in ${updates.length} updates: median ${ms(median(updates))}, slowest ${ms(Math.max(...updates))} (target median < 16 ms)`,
+    `  the same with every block parsed at once (no deferral): ${ms(whole)}`,
+    `200 KB reply in ${updates.length} updates: median ${ms(median(updates))}, 95th percentile ${ms(percentile(updates, 0.95))}, slowest ${ms(Math.max(...updates))} (target median < 16 ms)`,
     `line diff of 20,000 lines with 200 changes: median ${ms(median(diffs))} of ${diffs.length} (target < 250 ms)`,
   ];
   console.log(lines.join("\n"));

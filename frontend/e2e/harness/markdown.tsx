@@ -27,6 +27,15 @@ function timeDraws(texts: string[]): number[] {
 
 const bench: MarkdownBench = {
   render: (size) => timeDraws([generatedReply(size)])[0] ?? Number.NaN,
+  renderWhole(size) {
+    const observer = Object.getOwnPropertyDescriptor(window, "IntersectionObserver");
+    Reflect.deleteProperty(window, "IntersectionObserver");
+    try {
+      return bench.render(size);
+    } finally {
+      if (observer !== undefined) Object.defineProperty(window, "IntersectionObserver", observer);
+    }
+  },
   stream(size, chunks) {
     const reply = generatedReply(size);
     const step = Math.ceil(reply.length / chunks);

@@ -32,6 +32,8 @@ export interface SignInHarnessControls {
 export interface MarkdownBench {
   /** Milliseconds to draw a generated reply of `size` characters, laid out. */
   render(size: number): number;
+  /** The same with every block parsed at once, as if the page could not tell what is seen. */
+  renderWhole(size: number): number;
   /** Milliseconds of each update while a generated reply of `size` arrives in `chunks` pieces. */
   stream(size: number, chunks: number): number[];
   /** Milliseconds to diff two texts of `lines` lines that differ in `changes` of them. */

@@ -129,12 +129,12 @@ describe("MarkdownRenderer", () => {
       },
     );
     const paragraph = `${"word ".repeat(199)}**end**\n\n`;
-    const reply = paragraph.repeat(80) + "Last *one*";
+    const reply = paragraph.repeat(40) + "Last *one*";
     const { container } = render(<MarkdownRenderer>{reply}</MarkdownRenderer>);
     const pending = container.querySelectorAll(".qv-md__pending");
-    // 64 paragraphs of 1,000 characters are drawn at once; the last block, always.
-    expect(container.querySelectorAll("strong")).toHaveLength(64);
-    expect(pending).toHaveLength(16);
+    // 16 paragraphs of 1,000 characters are drawn at once; the last block, always.
+    expect(container.querySelectorAll("strong")).toHaveLength(16);
+    expect(pending).toHaveLength(24);
     expect(container.querySelector("em")?.textContent).toBe("one");
     const first = observed.find((entry) => entry.element === pending[0]);
     act(() =>
@@ -143,6 +143,6 @@ describe("MarkdownRenderer", () => {
         {} as IntersectionObserver,
       ),
     );
-    expect(container.querySelectorAll("strong")).toHaveLength(65);
+    expect(container.querySelectorAll("strong")).toHaveLength(17);
   });
 });

@@ -23,7 +23,7 @@ const PLUGINS = [remarkGfm];
  * of the page: parsing runs at a few hundred kilobytes a second, and a huge reply opened whole
  * must not hold the page for seconds. Everything a reply streams is drawn as it arrives.
  */
-const EAGER_CHARACTERS = 64_000;
+const EAGER_CHARACTERS = 16_000;
 
 const MarkdownBlock = memo(function MarkdownBlock({
   text,
