@@ -30,11 +30,24 @@ export interface SignInHarnessControls {
   flowTimers(): number;
 }
 
+/** The measurements the Markdown harness takes in the browser, for the benchmark. */
+export interface MarkdownBench {
+  /** Milliseconds to draw a generated reply of `size` characters, laid out. */
+  render(size: number): number;
+  /** The same with every block parsed at once, as if the page could not tell what is seen. */
+  renderWhole(size: number): number;
+  /** Milliseconds of each update while a generated reply of `size` arrives in `chunks` pieces. */
+  stream(size: number, chunks: number): number[];
+  /** Milliseconds to diff two texts of `lines` lines that differ in `changes` of them. */
+  diff(lines: number, changes: number): number;
+}
+
 declare global {
   interface Window {
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
     __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
+    __bench?: MarkdownBench;
     /** Set once a page driven through WebDriver has run its script. */
     __e2e?: object;
   }
