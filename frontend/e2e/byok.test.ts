@@ -1,42 +1,19 @@
 // Own provider keys in Chromium against the fake gateway: the demo account signs in through the
 // page's own requests, the BYOK store fills from the gateway, and key requests travel over the
 // gateway socket (a browser WebSocket playing the core's client).
-import {
-  DEMO_ACCOUNT,
-  installDemoRoutes,
-  startFakeGateway,
-  type FakeGateway,
-  type KeyRequests,
-} from "@quorvantel/fake-gateway";
+import { DEMO_ACCOUNT, installDemoRoutes, type KeyRequests } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { useSignInPage } from "./support/sign-in-page";
 
 const TEST_KEY = "sk-ant-api03-BYOK-TEST-KEY-0123456789";
 const REFUSED_KEY = "gsk_BYOK-REFUSED-KEY-9876543210";
 const HEADER_SECRET = "Bearer BYOK-HEADER-SECRET-55";
 const LOCAL_ENTRY = "quorvantel.desktop.byok.v1";
 
-let gateway: FakeGateway;
 let keyRequests: KeyRequests;
-let harness: BuiltPage;
-let browser: Browser;
-
-beforeAll(async () => {
-  gateway = await startFakeGateway();
-  harness = await serveHarness("sign-in.html", { gatewayUrl: gateway.httpUrl });
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-  await gateway.close();
-});
-beforeEach(() => {
-  gateway.clear();
+const env = useSignInPage((gateway) => {
   keyRequests = installDemoRoutes(gateway).keyRequests;
 });
 
@@ -46,7 +23,7 @@ interface OpenedPage {
 }
 
 async function signInAsDemo(localEntry?: unknown): Promise<OpenedPage> {
-  const page = await browser.context.newPage();
+  const page = await env.browser.context.newPage();
   const lines: string[] = [];
   page.on("console", (message) => lines.push(message.text()));
   const setup: SignInHarnessSetup = { gatewaySocket: true };
@@ -57,7 +34,7 @@ async function signInAsDemo(localEntry?: unknown): Promise<OpenedPage> {
     },
     [setup, localEntry === undefined ? null : JSON.stringify(localEntry), LOCAL_ENTRY] as const,
   );
-  await page.goto(harness.url);
+  await page.goto(env.harness.url);
   await page.getByLabel("Email", { exact: true }).fill(DEMO_ACCOUNT.email);
   await page.getByLabel("Password", { exact: true }).fill(DEMO_ACCOUNT.password);
   await page.getByRole("button", { name: "Sign in", exact: true }).click();
@@ -131,7 +108,7 @@ describe("own provider keys", () => {
     expect((await byokState(page))?.configs).toMatchObject({
       anthropic: { hasKey: true, masked: "sk-...6789" },
     });
-    const sent = await gateway.waitForFrame((frame) => frame.frame?.type === "api_keys.store");
+    const sent = await env.gateway.waitForFrame((frame) => frame.frame?.type === "api_keys.store");
     expect(sent.frame?.data).toEqual({ provider: "anthropic", apiKey: TEST_KEY });
 
     keyRequests.next("api_keys.store", {
@@ -142,7 +119,7 @@ describe("own provider keys", () => {
     });
     // The session stays up: same connection, still ready, and the next request is answered.
     expect(await connection(page)).toEqual({ status: "connected", runtimeState: "ready" });
-    expect(gateway.handshakes).toHaveLength(1);
+    expect(env.gateway.handshakes).toHaveLength(1);
     expect(await page.evaluate(() => window.__QV_BYOK__?.deleteKey("anthropic"))).toEqual({
       value: null,
     });
