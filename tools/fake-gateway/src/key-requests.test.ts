@@ -77,12 +77,12 @@ describe("key requests", () => {
     [
       "api_keys.store",
       { provider: "openai" },
-      { type: "error", error: { code: "BYOK_INVALID_REQUEST", message: "apiKey is required" } },
+      { type: "error", error: { code: "BYOK_INVALID_KEY", message: "apiKey is required" } },
     ],
     [
       "byok.model.verify",
       { provider: "groq", model: "gemma2-9b-it" },
-      { type: "error", error: { code: "BYOK_KEY_MISSING", message: "No API key stored for groq" } },
+      { type: "error", error: { code: "BYOK_NO_KEY", message: "No API key stored for groq" } },
     ],
   ])("%s %j", async (type, data, reply) => {
     const { app } = await start();

@@ -85,14 +85,14 @@ class KeyRequestError extends Error {
 
 function requireKey(keys: StoredKeys, provider: string): void {
   if (!keys.has(provider)) {
-    throw new KeyRequestError("BYOK_KEY_MISSING", `No API key stored for ${provider}`);
+    throw new KeyRequestError("BYOK_NO_KEY", `No API key stored for ${provider}`);
   }
 }
 
 function requiredProvider(data: JsonObject): string {
   const provider = text(data, "provider");
   if (provider === undefined)
-    throw new KeyRequestError("BYOK_INVALID_REQUEST", "provider is required");
+    throw new KeyRequestError("BYOK_PROVIDER_ERROR", "provider is required");
   return provider;
 }
 
@@ -110,15 +110,14 @@ function answer(keys: StoredKeys, type: KeyRequestType, data: JsonObject): JsonO
     case "api_keys.store": {
       const provider = requiredProvider(data);
       const key = text(data, "apiKey");
-      if (key === undefined)
-        throw new KeyRequestError("BYOK_INVALID_REQUEST", "apiKey is required");
+      if (key === undefined) throw new KeyRequestError("BYOK_INVALID_KEY", "apiKey is required");
       return { success: true, provider, masked: keys.store(provider, key).masked };
     }
     case "api_keys.storeMultiField": {
       const provider = text(data, "providerId") ?? "";
       const secret = text(data, MULTI_FIELD_SECRETS[provider] ?? "");
       if (secret === undefined) {
-        throw new KeyRequestError("BYOK_INVALID_REQUEST", "an incomplete credential");
+        throw new KeyRequestError("BYOK_INVALID_KEY", "an incomplete credential");
       }
       return { success: true, provider, masked: keys.store(provider, secret).masked };
     }
