@@ -9,12 +9,16 @@ import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
 import { GATEWAY_HTTP } from "./config/build-constants";
 // The gateway's replies to key requests settle them before the main routing.
 import "./gateway/byok-requests";
+// The agent's streamed replies, conversation messages and tool reports fill the chat timeline.
+import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
 import { useByokHydration } from "./hooks/use-byok-hydration";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";
+// The gateway's tool requests run through the desktop's checks and the core's tool runner.
+import "./lib/tools/tool-places";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";

@@ -9,7 +9,7 @@
 namespace qv::commands {
 
 std::shared_ptr<http::Client> client_on_blocking_pool(Runtime& runtime) {
-  return http::make_client(runtime.blocking_pool());
+  return http::make_client(runtime.blocking_executor());
 }
 
 std::vector<CommandEntry> gateway_rest_commands(GatewayRestServices services) {

@@ -46,13 +46,11 @@ awaitable<Answer> system_notify(std::shared_ptr<platform::Notifier> notifier,
   if (!args) {
     co_return Err{std::move(args).error()};
   }
-  // A named job, never a temporary inside the co_await: g++ 12 copies such a temporary
-  // bitwise, which corrupts the strings it captured.
   auto show = [notifier, notification = platform::DesktopNotification{
                              std::move(args.value().title), std::move(args.value().body)}] {
     return notifier->show(notification);
   };
-  auto failure = co_await request.runtime.run_blocking(std::move(show));
+  auto failure = co_await request.runtime.run_blocking(show);
   co_return service_outcome(std::move(failure), "system_notify failed");
 }
 
@@ -67,7 +65,7 @@ awaitable<Answer> system_set_badge_count(std::shared_ptr<platform::Badge> badge,
     shown.reset();  // zero and below remove the badge
   }
   auto set = [badge, shown] { return badge->set_count(shown); };
-  auto failure = co_await request.runtime.run_blocking(std::move(set));
+  auto failure = co_await request.runtime.run_blocking(set);
   co_return service_outcome(std::move(failure), "system_set_badge_count failed");
 }
 

@@ -73,8 +73,7 @@ awaitable<Answer> exec_tool(CommandRequest request, ToolServices services) {
   if (!decoded) {
     co_return Err{std::move(decoded).error()};
   }
-  // The run borrows the arguments from this frame, which outlives the awaited run; a lambda
-  // owning strings is destroyed twice by g++ 12's coroutine lowering inside co_spawn.
+  // The run borrows the arguments from this frame, which outlives the awaited run.
   const ExecToolArgs& call = decoded.value();
   if (tools::is_shell_tool(call.name)) {
     co_return Answer(to_json(co_await run_shell(call, services)));

@@ -90,7 +90,7 @@ Answer to_answer(Result<T> outcome) {
 template <class Job>
 awaitable<Answer> run_job(Runtime& runtime, Job job) {
   auto answered = [job = std::move(job)] { return std::optional<Answer>(to_answer(job())); };
-  co_return std::move(*co_await runtime.run_blocking(std::move(answered)));
+  co_return std::move(*co_await runtime.run_blocking(answered));
 }
 
 // The editor's file commands report a job that broke (an allocation that failed) as

@@ -146,16 +146,19 @@ int run_app(const Options& options) {
                                                  const std::vector<std::string>& paths) {
         drops->record(window_label, paths);
       });
+  // Before the plugins, whose blocking work runs on its pool; ended before the shell, which
+  // owns them. Jobs a plugin still holds then are finished or dropped by the plugin itself.
+  Runtime runtime;
   // The program's shell plugins, in the order of their set-up.
   add_plugin(*shell, shell::make_log_plugin());
   add_plugin(*shell, shell::make_dialog_plugin(*shell));
-  add_plugin(*shell, shell::make_notification_plugin());
-  add_plugin(*shell, shell::make_store_plugin());
+  add_plugin(*shell, shell::make_notification_plugin(runtime.blocking_executor()));
+  add_plugin(*shell, shell::make_store_plugin(runtime.blocking_executor()));
   add_plugin(*shell, shell::make_opener_plugin());
   add_plugin(*shell, shell::make_single_instance_plugin(shell->launches(), focus_main_window));
   add_plugin(*shell, shell::make_deep_link_plugin(shell->launches()));
-  add_plugin(*shell, shell::make_vault_plugin(shell::hash_vault_password));
-  Runtime runtime;
+  add_plugin(*shell,
+             shell::make_vault_plugin(runtime.blocking_executor(), shell::hash_vault_password));
   dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {
     auto open_channel = page_channel_opener(call);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -89,7 +89,8 @@ class Client {
 /// Performs the request on the calling thread (blocks until the reply or a failure).
 Outcome perform_blocking(const Request& request, const Options& options);
 
-/// The client used by the program: perform_blocking on blocking_pool, which must outlive it.
-std::unique_ptr<Client> make_client(boost::asio::thread_pool& blocking_pool);
+/// The client used by the program: perform_blocking on the blocking executor, whose pool must
+/// outlive it.
+std::unique_ptr<Client> make_client(boost::asio::any_io_executor blocking);
 
 }  // namespace qv::http

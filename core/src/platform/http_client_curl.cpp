@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "platform/http_client.h"
-#include "support/runtime.h"
+#include "support/run_blocking.h"
 
 namespace qv::http {
 namespace {
@@ -185,20 +185,19 @@ void set_request_options(CURL* easy, const Request& request, curl_slist* headers
 
 class CurlClient final : public Client {
  public:
-  explicit CurlClient(boost::asio::thread_pool& pool) : m_pool(pool) {}
+  explicit CurlClient(boost::asio::any_io_executor blocking) : m_blocking(std::move(blocking)) {}
 
   boost::asio::awaitable<Outcome> send(Request request, Options options) override {
     // co_spawn hands results over through a default-constructed slot, which Outcome lacks.
-    // The job is a named local: g++ 12 destroys a lambda temporary inside co_await twice.
     auto job = [request = std::move(request), options = std::move(options)] {
       return std::optional<Outcome>(perform_blocking(request, options));
     };
-    auto outcome = co_await run_blocking(m_pool, std::move(job));
+    auto outcome = co_await run_blocking(m_blocking, job);
     co_return std::move(*outcome);
   }
 
  private:
-  boost::asio::thread_pool& m_pool;
+  boost::asio::any_io_executor m_blocking;
 };
 
 }  // namespace
@@ -230,8 +229,8 @@ Outcome perform_blocking(const Request& request, const Options& options) {
   return response;
 }
 
-std::unique_ptr<Client> make_client(boost::asio::thread_pool& blocking_pool) {
-  return std::make_unique<CurlClient>(blocking_pool);
+std::unique_ptr<Client> make_client(boost::asio::any_io_executor blocking) {
+  return std::make_unique<CurlClient>(std::move(blocking));
 }
 
 }  // namespace qv::http

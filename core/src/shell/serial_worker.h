@@ -1,19 +1,25 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <boost/asio/any_io_executor.hpp>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace qv::shell {
 
-/// One background thread running jobs in the order they were posted, so a plugin's blocking
-/// work (file writes, D-Bus calls) stays off the main thread and keeps its order. The
-/// destructor finishes the queued jobs and joins the thread.
+/// Runs a plugin's blocking jobs (file writes, D-Bus calls, key derivation) one at a time in the
+/// order they were posted, on the shared blocking pool: off the main thread, without a thread of
+/// its own.
 class SerialWorker {
  public:
-  SerialWorker();
+  /// What becomes of jobs that have not started when the worker goes.
+  enum class Leftovers {
+    run,   // they run before the destructor returns (writes the page was promised)
+    drop,  // they are destroyed unrun (whatever they captured answers for itself)
+  };
+
+  SerialWorker(boost::asio::any_io_executor blocking, Leftovers leftovers);
+  /// Waits for the running job; then runs or drops the rest, on the calling thread. Also when the
+  /// pool has already stopped and dropped this worker's turn.
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
@@ -22,13 +28,9 @@ class SerialWorker {
   void post(std::function<void()> job);
 
  private:
-  void run();
-
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::deque<std::function<void()>> m_jobs;
-  bool m_stopping = false;
-  std::thread m_thread;  // last: starts once the members above exist
+  struct Queue;
+  std::shared_ptr<Queue> m_queue;  // shared with the turn queued on the pool
+  Leftovers m_leftovers;
 };
 
 }  // namespace qv::shell

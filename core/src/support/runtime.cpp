@@ -1,16 +1,10 @@
 #include "support/runtime.h"
 
-#include <algorithm>
-
 #include "support/logging.h"
 
 namespace qv {
 namespace {
 constexpr std::string_view kLogTarget = "quorvantel_desktop::support::runtime";
-}
-
-unsigned Runtime::default_workers() {
-  return std::clamp(std::thread::hardware_concurrency(), 2U, 8U);
 }
 
 Runtime::Runtime(Options options)
@@ -51,7 +45,6 @@ void Runtime::shutdown() {
   }
   m_workers.clear();
   m_blocking.stop();
-  m_blocking.join();
 }
 
 }  // namespace qv

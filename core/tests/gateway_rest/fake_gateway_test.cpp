@@ -21,7 +21,7 @@ constexpr const char* kDemoToken = "demo-access-token";
 class FakeGatewayTest : public testing::RestFixture {
  protected:
   // The gateway is a separate Node process that a loaded machine can slow well past the
-  // fixture's 400 ms: the production time-outs apply here.
+  // fixture's 3 s: the production time-outs apply here.
   FakeGatewayTest() : RestFixture(rest_options()) {}
 
   void SetUp() override {

@@ -2,7 +2,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "common/http_test_server.h"
 #include "gateway_rest/rest_client.h"
 #include "platform/http_client.h"
+#include "support/blocking_pool.h"
 
 namespace qv::gateway::testing {
 
@@ -23,10 +23,11 @@ using Answer = Result<json::Value>;
 /// Starts one command call (not a coroutine itself, so no temporaries live in a co_await).
 using Call = std::function<boost::asio::awaitable<Answer>(RestClient&, const std::string& base)>;
 
-/// The production settings with a short overall time-out, so a silent gateway costs 400 ms.
+/// The production settings with a short overall time-out, so a silent gateway costs 3 s (long
+/// enough that a loaded machine never turns a prompt answer into a network failure).
 inline http::Options test_options() {
   http::Options options = rest_options();
-  options.total_timeout = std::chrono::milliseconds(400);
+  options.total_timeout = std::chrono::seconds(3);
   return options;
 }
 
@@ -34,8 +35,7 @@ inline http::Options test_options() {
 class RestFixture : public ::testing::Test {
  protected:
   explicit RestFixture(const http::Options& options = test_options())
-      : m_client(http::make_client(m_pool)), m_rest(*m_client, options) {}
-  ~RestFixture() override { m_pool.join(); }
+      : m_client(http::make_client(m_pool.get_executor())), m_rest(*m_client, options) {}
 
   /// Runs call against base (the scripted server by default) and waits for its answer.
   Answer run(const Call& call, std::optional<std::string> base = {}) {
@@ -54,7 +54,7 @@ class RestFixture : public ::testing::Test {
   HttpTestServer server;
 
  private:
-  boost::asio::thread_pool m_pool{2};
+  BlockingPool m_pool{2};
   std::unique_ptr<http::Client> m_client;
   RestClient m_rest;
 };

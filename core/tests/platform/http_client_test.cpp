@@ -2,12 +2,12 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_future.hpp>
 
 #include <gtest/gtest.h>
 
 #include "common/http_test_server.h"
+#include "support/blocking_pool.h"
 
 namespace qv::http {
 namespace {
@@ -170,9 +170,9 @@ TEST(HttpClient, FollowsRedirectsWithinHttp) {
 TEST(HttpClient, SendRunsOnTheBlockingPoolAndResumesTheCaller) {
   HttpTestServer server;
   server.route("GET", "/ping", HttpTestServer::Reply(200, "pong"));
-  boost::asio::thread_pool pool(2);
+  BlockingPool pool(2);
   boost::asio::io_context io;
-  const auto client = make_client(pool);
+  const auto client = make_client(pool.get_executor());
   std::thread::id resumed_on;
   auto result = boost::asio::co_spawn(
       io,
@@ -188,7 +188,6 @@ TEST(HttpClient, SendRunsOnTheBlockingPoolAndResumesTheCaller) {
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.value().body, "pong");
   EXPECT_EQ(resumed_on, std::this_thread::get_id());
-  pool.join();
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class RecordingNotifier final : public platform::Notifier {
 TEST(NotificationPlugin, ShowsNotificationsThroughTheDesktopService) {
   testing::PluginHarness harness;
   auto notifier = std::make_shared<RecordingNotifier>();
-  auto plugin = make_notification_plugin(notifier);
+  auto plugin = make_notification_plugin(harness.blocking(), notifier);
   EXPECT_EQ(harness.call(*plugin, "notify", {{"title", "Build done"}, {"body", "3 files"}}).text,
             "null");
   EXPECT_EQ(harness.call(*plugin, "notify", {{"title", "No body"}}).text, "null");
@@ -47,7 +47,7 @@ TEST(NotificationPlugin, ShowsNotificationsThroughTheDesktopService) {
 
 TEST(NotificationPlugin, GrantsPermissionWithoutAsking) {
   testing::PluginHarness harness;
-  auto plugin = make_notification_plugin(std::make_shared<RecordingNotifier>());
+  auto plugin = make_notification_plugin(harness.blocking(), std::make_shared<RecordingNotifier>());
   EXPECT_EQ(harness.call(*plugin, "is_permission_granted", {}).text, "true");
   EXPECT_EQ(harness.call(*plugin, "request_permission", {}).text, "\"granted\"");
   EXPECT_EQ(harness.call(*plugin, "permission_state", {}).text, "\"granted\"");

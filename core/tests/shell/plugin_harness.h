@@ -2,6 +2,7 @@
 
 // Runs one shell plugin without a window: the packaged context, an event bus, no windows.
 
+#include <boost/asio/any_io_executor.hpp>
 #include <chrono>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "shell/packed_assets.h"
 #include "shell/plugin.h"
 #include "shell/shell.h"
+#include "support/blocking_pool.h"
 
 namespace qv::shell::testing {
 
@@ -34,6 +36,8 @@ class PluginHarness {
         m_services{m_context, m_events, m_windows} {}
 
   ShellServices& services() { return m_services; }
+  /// Where the plugins under test run their blocking work.
+  boost::asio::any_io_executor blocking() { return m_blocking.get_executor(); }
 
   /// Calls "plugin:<plugin>|<command>" and waits for its answer (given on any thread).
   Answer call(Plugin& plugin, const std::string& command, const nlohmann::json& args,
@@ -56,6 +60,7 @@ class PluginHarness {
   EventBus m_events;
   NoWindows m_windows;
   ShellServices m_services;
+  BlockingPool m_blocking{4};
 };
 
 }  // namespace qv::shell::testing

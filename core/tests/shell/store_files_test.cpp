@@ -175,7 +175,7 @@ TEST(StoreFiles, AProcessKilledWhileSavingLeavesAWholeFile) {
 TEST(StorePlugin, LoadsAndSavesInTheOrderOfTheCalls) {
   const qv::testing::TempDir dir;
   testing::PluginHarness harness;
-  auto plugin = make_store_plugin(dir.path());
+  auto plugin = make_store_plugin(harness.blocking(), dir.path());
   ASSERT_TRUE(plugin->setup(harness.services()));
   EXPECT_EQ(harness.call(*plugin, "load", {{"path", "prefs.json"}}).text, "{}");
   for (int i = 0; i < 30; ++i) {
@@ -192,7 +192,7 @@ TEST(StorePlugin, LoadsAndSavesInTheOrderOfTheCalls) {
 TEST(StorePlugin, AnswersBadCallsWithTheirReason) {
   const qv::testing::TempDir dir;
   testing::PluginHarness harness;
-  auto plugin = make_store_plugin(dir.path());
+  auto plugin = make_store_plugin(harness.blocking(), dir.path());
   ASSERT_TRUE(plugin->setup(harness.services()));
   struct Case {
     std::string command;

@@ -176,7 +176,7 @@ TEST_F(VaultTest, RefusesPathsBadArgumentsAndAFailedKeyDerivation) {
 // The core's parsed copy of a call's password is wiped once the vault has its key.
 TEST(VaultPlugin, WipesThePasswordFromTheCallsArgumentsOnceUsed) {
   shell::testing::PluginHarness harness;
-  auto plugin = make_vault_plugin(quick_hash);
+  auto plugin = make_vault_plugin(harness.blocking(), quick_hash);
   ASSERT_TRUE(plugin->setup(harness.services()));
   const CallPayload args(R"({"snapshotPath":"wipe-test-never-saved.vault","password":"hunter2"})");
   std::promise<bool> answered;

@@ -30,6 +30,8 @@ const PATHS = {
   download: "M8 2v8M4.5 6.5L8 10l3.5-3.5M2.5 13.5h11",
   chevronLeft: "M10 3.5L5.5 8l4.5 4.5",
   chevronRight: "M6 3.5l4.5 4.5L6 12.5",
+  refresh: "M13 8a5 5 0 1 1-1.5-3.5M13 2.5v3h-3",
+  alert: "M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13zM8 4.5v4.5M8 11v.5",
 } as const;
 
 export type IconName = keyof typeof PATHS;

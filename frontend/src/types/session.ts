@@ -34,4 +34,4 @@ export interface ConversationRecord {
 /** The chat mode. */
 export type DesktopUiMode = "aiChat" | "agent" | "plan" | "cascade";
 
-export type PermissionMode = "ask" | "auto_read" | "auto_run" | "plan";
+export type { PermissionMode } from "@quorvantel/shared";

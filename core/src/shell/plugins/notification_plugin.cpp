@@ -12,8 +12,10 @@ constexpr std::string_view kGranted = "\"granted\"";
 
 class NotificationPlugin final : public Plugin {
  public:
-  explicit NotificationPlugin(std::shared_ptr<platform::Notifier> notifier)
-      : m_notifier(std::move(notifier)) {}
+  NotificationPlugin(boost::asio::any_io_executor blocking,
+                     std::shared_ptr<platform::Notifier> notifier)
+      : m_notifier(std::move(notifier)),
+        m_worker(std::move(blocking), SerialWorker::Leftovers::run) {}
 
   std::string_view name() const override { return "notification"; }
 
@@ -55,8 +57,9 @@ class NotificationPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_notification_plugin(std::shared_ptr<platform::Notifier> notifier) {
-  return std::make_unique<NotificationPlugin>(std::move(notifier));
+std::unique_ptr<Plugin> make_notification_plugin(boost::asio::any_io_executor blocking,
+                                                 std::shared_ptr<platform::Notifier> notifier) {
+  return std::make_unique<NotificationPlugin>(std::move(blocking), std::move(notifier));
 }
 
 }  // namespace qv::shell

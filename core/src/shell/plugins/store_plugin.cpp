@@ -9,11 +9,13 @@
 namespace qv::shell {
 namespace {
 
-// Every load and save runs on one worker in arrival order, so a load after a save sees it and
-// two saves of one file land in the order the page made them.
+// Every load and save runs on one serial worker in arrival order, so a load after a save sees it
+// and two saves of one file land in the order the page made them. Saves still queued when the
+// app quits are written before it ends.
 class StorePlugin final : public Plugin {
  public:
-  explicit StorePlugin(std::optional<std::filesystem::path> folder) : m_folder(std::move(folder)) {}
+  StorePlugin(boost::asio::any_io_executor blocking, std::optional<std::filesystem::path> folder)
+      : m_folder(std::move(folder)), m_worker(std::move(blocking), SerialWorker::Leftovers::run) {}
 
   std::string_view name() const override { return "store"; }
 
@@ -56,13 +58,14 @@ class StorePlugin final : public Plugin {
 
   std::optional<std::filesystem::path> m_folder;
   std::unique_ptr<StoreFiles> m_files;
-  SerialWorker m_worker;  // last: its jobs use the members above until it is joined
+  SerialWorker m_worker;  // last: its jobs use the members above until it has finished them
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_store_plugin(std::optional<std::filesystem::path> folder) {
-  return std::make_unique<StorePlugin>(std::move(folder));
+std::unique_ptr<Plugin> make_store_plugin(boost::asio::any_io_executor blocking,
+                                          std::optional<std::filesystem::path> folder) {
+  return std::make_unique<StorePlugin>(std::move(blocking), std::move(folder));
 }
 
 }  // namespace qv::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,7 +10,9 @@
 namespace qv::shell {
 
 /// "plugin:store|load" and "plugin:store|save": the page's JSON key-value files, kept in the
-/// application's configuration folder (or in folder, for tests).
-std::unique_ptr<Plugin> make_store_plugin(std::optional<std::filesystem::path> folder = {});
+/// application's configuration folder (or in folder, for tests). Loads and saves run on the
+/// blocking executor.
+std::unique_ptr<Plugin> make_store_plugin(boost::asio::any_io_executor blocking,
+                                          std::optional<std::filesystem::path> folder = {});
 
 }  // namespace qv::shell

@@ -1,7 +1,5 @@
 #include "shell/plugins/vault_plugin.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <filesystem>
 #include <optional>
 
@@ -9,13 +7,15 @@
 
 #include "shell/context.h"
 #include "shell/plugins/vault_service.h"
+#include "shell/serial_worker.h"
 
 namespace qv::shell {
 namespace {
 
 class VaultPlugin final : public Plugin {
  public:
-  explicit VaultPlugin(PasswordHash hash) : m_hash(std::move(hash)) {}
+  VaultPlugin(boost::asio::any_io_executor blocking, PasswordHash hash)
+      : m_hash(std::move(hash)), m_worker(std::move(blocking), SerialWorker::Leftovers::drop) {}
 
   std::string_view name() const override { return "vault"; }
 
@@ -28,10 +28,10 @@ class VaultPlugin final : public Plugin {
   }
 
   // Key derivation takes a good part of a second and file work may block: neither runs on the
-  // main thread. One worker keeps the calls in order and the vaults free of locks.
+  // main thread. One serial worker keeps the calls in order and the vaults free of locks.
   void invoke(const CommandCall& call, std::string_view command, Reply reply) override {
-    boost::asio::post(m_worker, [this, command = std::string(command), args = call.args,
-                                 reply = std::move(reply)]() mutable {
+    m_worker.post([this, command = std::string(command), args = call.args,
+                   reply = std::move(reply)]() mutable {
       auto answer = m_service->call(command, args);
       // The arguments may carry a password: the core's parsed copy goes once it is used.
       args.wipe_texts();
@@ -48,13 +48,14 @@ class VaultPlugin final : public Plugin {
   std::optional<VaultService> m_service;
   // Destroyed first: calls still queued are dropped, which rejects them, and the one running
   // finishes before the service goes.
-  boost::asio::thread_pool m_worker{1};
+  SerialWorker m_worker;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_vault_plugin(PasswordHash hash) {
-  return std::make_unique<VaultPlugin>(std::move(hash));
+std::unique_ptr<Plugin> make_vault_plugin(boost::asio::any_io_executor blocking,
+                                          PasswordHash hash) {
+  return std::make_unique<VaultPlugin>(std::move(blocking), std::move(hash));
 }
 
 }  // namespace qv::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -18,7 +19,7 @@ using PasswordHash = std::function<Result<GuardedBytes>(std::string_view passwor
 /// vault), `create_client` and `load_client` make or find a client, `remove_store_record`
 /// drops a record of a client, `save` writes the vault back. Keys and record values stay in
 /// guarded memory; record values never go back to the page. Calls run one at a time on the
-/// plugin's own thread, in the order they came.
-std::unique_ptr<Plugin> make_vault_plugin(PasswordHash hash);
+/// blocking executor, in the order they came.
+std::unique_ptr<Plugin> make_vault_plugin(boost::asio::any_io_executor blocking, PasswordHash hash);
 
 }  // namespace qv::shell
