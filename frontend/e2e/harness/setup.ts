@@ -19,6 +19,29 @@ export interface SignInHarnessSetup {
   picker?: ({ path: string; name: string } | null | "fail")[];
   /** The opener fails with this text. */
   openerFails?: string;
+  /** Connect the gateway session over a browser WebSocket, as the core's client would. */
+  gatewaySocket?: boolean;
+}
+
+/** A key request's outcome as a test reads it. */
+export type ByokOutcome = { value: unknown } | { error: { message: string; code: string | null } };
+
+/** What a browser test reaches of the page's own-key side. */
+export interface ByokHarnessControls {
+  /** Stores a key and, once the gateway has it, marks it stored, as the settings panel does. */
+  storeKey(provider: string, key: string): Promise<ByokOutcome>;
+  deleteKey(provider: string): Promise<ByokOutcome>;
+  setActiveProvider(provider: string): void;
+  setProviderConfig(
+    provider: string,
+    patch: { baseUrl?: string; model?: string; customHeaders?: Record<string, string> },
+  ): void;
+  markKeyStored(provider: string, masked: string): void;
+  /** The BYOK store's state, as JSON carries it. */
+  state(): Record<string, unknown>;
+  connection(): { status: string; runtimeState: string };
+  /** The BYOK local-storage entry's text. */
+  localEntry(): string | null;
 }
 
 /** What the sign-in harness offers the test besides the double's calls and files. */
@@ -46,9 +69,10 @@ declare global {
   interface Window {
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
+    __QV_BYOK__?: ByokHarnessControls;
     __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
     __bench?: MarkdownBench;
     /** Set once a page driven through WebDriver has run its script. */
-    __e2e?: object;
+    __e2e?: { byok?: ByokHarnessControls } & Record<string, unknown>;
   }
 }

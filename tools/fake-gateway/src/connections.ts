@@ -189,8 +189,9 @@ export class ConnectionHub {
     this.#frameWaiters.notify(recorded);
     if (recorded.frame?.type === "hello") this.#answerHello(recorded);
     for (const rule of this.#rules) {
-      if (!ruleMatches(rule, recorded)) continue;
-      for (const reply of rule.reply) this.send(reply, recorded.connection);
+      if (recorded.frame === null || !ruleMatches(rule, recorded)) continue;
+      const replies = typeof rule.reply === "function" ? rule.reply(recorded.frame) : rule.reply;
+      for (const reply of replies) this.send(reply, recorded.connection);
     }
     for (const listener of [...this.#listeners]) listener(recorded);
   }

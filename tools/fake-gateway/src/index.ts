@@ -15,3 +15,12 @@ export {
   type StreamReplyOptions,
 } from "./chat-replies.js";
 export { installDemoAgent } from "./demo-agent.js";
+export {
+  installKeyRequests,
+  maskKey,
+  StoredKeys,
+  type KeyRequestOutcome,
+  type KeyRequests,
+  type KeyRequestType,
+  type StoredKey,
+} from "./key-requests.js";
