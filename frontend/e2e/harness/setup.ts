@@ -39,3 +39,32 @@ declare global {
     __e2e?: object;
   }
 }
+
+/**
+ * The workspace harness's set-up: the frame signed in, its workspace commands answering from a
+ * folder held in memory, its gateway calls going to the test's fake gateway.
+ */
+export interface WorkspaceHarnessSetup {
+  files?: Record<string, Record<string, unknown>>;
+  /** The open workspace's root and its files by relPath; folders are listed from the paths. */
+  workspace?: { root: string; files: Record<string, string> };
+  /** Successive answers of the folder picker: a folder, or null for a cancel. */
+  picker?: ({ path: string; name: string } | null)[];
+}
+
+/** What the workspace harness offers the test. */
+export interface WorkspaceHarnessControls {
+  /** The files as they are now, after the page's saves. */
+  files(): Record<string, string>;
+  /** Every save the page made, in order. */
+  writes(): { path: string; content: string }[];
+  /** Sets the connection and runtime state the status texts follow. */
+  setConnection(state: { status?: string; runtimeState?: string; lastError?: string | null }): void;
+}
+
+declare global {
+  interface Window {
+    __QV_WORKSPACE__?: WorkspaceHarnessSetup;
+    __QV_WORKSPACE_CONTROLS__?: WorkspaceHarnessControls;
+  }
+}
