@@ -1,4 +1,5 @@
 import { ConnectionError } from "./connections.js";
+import { conversationRequestEndpoint, streamReplyEndpoint } from "./chat-control.js";
 import type { FakeGateway } from "./gateway.js";
 import {
   BadControlRequest,
@@ -100,6 +101,8 @@ const endpoints: Record<string, Endpoint> = {
     });
     return OK;
   },
+  "POST stream-reply": streamReplyEndpoint,
+  "POST conversation-request": conversationRequestEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();
     return OK;

@@ -78,6 +78,8 @@ export interface FakeGateway {
   /** Stops reading from every open connection for `ms` milliseconds. */
   pauseReading(ms: number): void;
   script(rule: ScriptRule): void;
+  /** Calls the listener with every frame received from now on (after the scripted replies). */
+  onFrame(listener: (recorded: RecordedFrame) => void): () => void;
   /** Forgets recorded frames and handshakes, sessions, routes and script rules; connections
    * stay open. */
   clear(): void;
@@ -138,6 +140,7 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     dropConnections: () => hub.dropAll(),
     pauseReading: (ms) => hub.pauseReading(ms),
     script: (rule) => hub.script(rule),
+    onFrame: (listener) => hub.onFrame(listener),
     clear: () => {
       hub.clear();
       routes.clear();
