@@ -8,8 +8,10 @@ import { useCodeTokens } from "./use-code-tokens";
 export const sameLines = (a?: readonly number[], b?: readonly number[]) =>
   (a ?? []).join() === (b ?? []).join();
 
-function tokenStyle({ color, fontStyle = 0 }: CodeToken): CSSProperties | undefined {
-  if (color === undefined && fontStyle <= 0) return undefined;
+function tokenStyle({ color, fontStyle: flags = 0 }: CodeToken): CSSProperties | undefined {
+  // The highlighter marks "no style set" as -1.
+  const fontStyle = Math.max(flags, 0);
+  if (color === undefined && fontStyle === 0) return undefined;
   const decorations = [fontStyle & 4 ? "underline" : "", fontStyle & 8 ? "line-through" : ""];
   return {
     color,

@@ -1,5 +1,8 @@
 // What code blocks need of the page's shared code highlighter: its language names and the
 // coloured tokens of a text.
+import { getHighlighter, HIGHLIGHT_THEME } from "../../lib/highlighter";
+
+export { normalizeLang } from "../../lib/highlighter";
 
 export interface CodeToken {
   content: string;
@@ -13,25 +16,14 @@ export interface CodeTokenizer {
   tokens: (code: string, lang: string) => CodeToken[][];
 }
 
-// PROVISIONAL until the page's shared highlighter lands: no highlighter, every block plain.
-const LANGUAGES = new Set([
-  ...["typescript", "tsx", "javascript", "jsx", "rust", "python", "go", "java", "kotlin"],
-  ...["sql", "bash", "json", "yaml", "html", "css", "markdown", "dart", "swift"],
-]);
-const ALIASES: Record<string, string> = {
-  ts: "typescript",
-  js: "javascript",
-  py: "python",
-  sh: "bash",
-  shell: "bash",
-};
-
-/** The highlighter's name for a fence language, or "text". */
-export function normalizeLang(lang?: string): string {
-  const name = (lang ?? "").toLowerCase();
-  const known = ALIASES[name] ?? name;
-  return LANGUAGES.has(known) ? known : "text";
+/** The shared highlighter as code blocks use it. */
+export async function loadCodeTokenizer(): Promise<CodeTokenizer> {
+  const highlighter = await getHighlighter();
+  return {
+    tokens: (code, lang) =>
+      highlighter.codeToTokensBase(code, {
+        lang,
+        theme: HIGHLIGHT_THEME,
+      }),
+  };
 }
-
-export const loadCodeTokenizer = (): Promise<CodeTokenizer> =>
-  Promise.reject(new Error("no code highlighter on this page yet"));
