@@ -13,7 +13,8 @@ beforeAll(async () => {
   page = await browser.context.newPage();
   await page.setViewportSize({ width: 900, height: 1400 });
   await page.goto(harness.url);
-  await page.locator(".qv-code").first().waitFor();
+  // The shared highlighter has coloured the first code block.
+  await page.locator('.qv-code__body[data-highlighted="true"]').first().waitFor();
 });
 afterAll(async () => {
   await browser.close();
