@@ -94,9 +94,14 @@ const PLAN_ROUTING: JsonData = {
   }),
 };
 
+/** The routing fields without the plan flag, for the requests that do not carry it. */
 function withoutPlanFlag(routing: CanonicalAIRouting): JsonData {
-  const { planModeActive: _omitted, ...rest } = routing;
-  return rest;
+  return {
+    surfaceMode: routing.surfaceMode,
+    executionRoute: routing.executionRoute,
+    workflowPhase: routing.workflowPhase,
+    runtimeExecutionMode: routing.runtimeExecutionMode,
+  };
 }
 
 export interface ChatStreamInput {
