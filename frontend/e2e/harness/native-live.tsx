@@ -1,7 +1,8 @@
 // The page's real root over the real bridge, signed in as a test user and pointed at the fake
-// gateway named in the address (?gateway=ws://...): what the gateway session's and the tool
-// requests' end-to-end checks drive. The chat's stream place records what reaches it, in order,
-// and the agent's command runs are drawn beside the app, since no view of the app shows them yet.
+// gateway named in the address (?gateway=ws://...): what the gateway session's, the tool
+// requests' and the workspace's end-to-end checks drive. The chat's stream place records what
+// reaches it, in order, the agent's command runs are drawn beside the app, since no view of the
+// app shows them yet, and the session store's workspace and recent workspaces are there to read.
 import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
@@ -36,11 +37,14 @@ function start(): void {
   });
   renderSignedIn(<App auth={null} />);
   showCommandRuns();
+  const session = () => useSessionStore.getState();
   window.__e2e = {
     streamed,
-    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    runtimeSessionId: () => session().runtimeSessionId,
+    workspace: () => session().workspace,
+    recentWorkspaces: () => session().recentWorkspaces,
     openWorkspace: (path: string) =>
-      useSessionStore.getState().setWorkspace({ path, name: path.split("/").pop() ?? path }),
+      session().setWorkspace({ path, name: path.split("/").pop() ?? path }),
     commandRuns: () => useCommandStore.getState().runs,
     supportedToolNames: desktopNativeToolNames,
   };

@@ -1,23 +1,16 @@
 // Places where the chat's gateway handlers hand results to stores that other parts of the page
-// own: the activity trace, the context-usage ring, the active-skills bar, the mobile preview,
-// the pending commands run for another device, and the model picker and context pick a chat
-// turn reads. Each owner fills its place when its module loads; until then the handlers'
-// results for it are dropped (and a turn carries no pick or model), never invented.
+// own: the aggregated activity list, the context-usage ring, the active-skills bar, the mobile
+// preview, the pending commands run for another device, and the model picker and context pick
+// a chat turn reads. Each owner fills its place when its module loads; until then the
+// handlers' results for it are dropped (and a turn carries no pick or model), never invented.
 import type { GatewayRecord } from "../gateway-record";
 import type { DesktopSelectedContext } from "../../lib/outgoing-messages";
 import type { ContextUsage } from "./context-usage";
 import type { SkillActivation } from "../../lib/response-markers";
-import type { ToolActivity, ToolStatusUpdate } from "./tool-progress";
 
-export interface ActivityPlace {
-  /** Replaces the entity with the same id in place, else appends it. */
-  upsert(entity: ToolActivity): void;
-  /** Changes the tool entity with the update's tool id; none: no change. */
-  applyToolStatusUpdate(update: ToolStatusUpdate): void;
-  hasTool(toolId: string): boolean;
+export interface ActivityUpdatePlace {
   /** The gateway's aggregated activity list ("ai.activity.update"), as received. */
   applyActivityUpdate(record: GatewayRecord): void;
-  reset(): void;
 }
 
 export interface ContextUsagePlace {
@@ -81,7 +74,7 @@ function storePlace<T>(): StorePlace<T> {
   };
 }
 
-export const activityPlace = storePlace<ActivityPlace>();
+export const activityUpdatePlace = storePlace<ActivityUpdatePlace>();
 export const contextUsagePlace = storePlace<ContextUsagePlace>();
 export const skillActivationPlace = storePlace<SkillActivationPlace>();
 export const mobilePreviewPlace = storePlace<MobilePreviewPlace>();
