@@ -1,44 +1,17 @@
 // The workspace end to end: the real page, signed in over the real bridge and connected to the
 // fake gateway, meets the workspace gate; the user picks a bookmarked folder in the real GTK
-// folder picker (driven with xdotool); the gateway's "file_list" and "read_file" requests are answered over
-// the socket from that folder; after a restart the folder is open again and listed among the
+// folder picker (driven with xdotool); the gateway's "file_list" and "read_file" requests are
+// answered over the socket from that folder; after a restart the folder is open again and listed among the
 // recent workspaces. Run through run-e2e.sh with quorvantel-desktop-frame-e2e.
-import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 
 import { control, sentFrame, withGateway } from "./fake-gateway.mjs";
+import { bookmarkFolder, pickBookmarkedFolder, pickerWindow } from "./folder-picker.mjs";
 import { check, inPage, options, runScenario, saveScreenshot, screenshotScreen, waitFor, withApp } from "./scenario.mjs";
 
 const FOLDER = join(process.env.QV_E2E_SCRATCH, "my-project");
 const README = "# My project\n\nNotes for the agent.\n";
-
-function xdotool(...args) {
-  try {
-    return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-  } catch {
-    return ""; // xdotool exits 1 when nothing matches
-  }
-}
-
-// The app's visible windows other than its main one: the picker, once it is on screen.
-function pickerWindow() {
-  const main = xdotool("search", "--onlyvisible", "--name", "^Quorvantel$").split("\n")[0];
-  const pid = main === "" ? "" : xdotool("getwindowpid", main);
-  if (pid === "") return null;
-  return xdotool("search", "--onlyvisible", "--pid", pid).split("\n").find((id) => id !== "" && id !== main) ?? null;
-}
-
-// Picks the folder as a user with it among their bookmarks would: Alt+1 goes to the first
-// bookmark, Alt+O ("_Open") takes the folder shown. The keys go to the focused window, so the
-// picker is focused first (there is no window manager to do it). Typing the path instead races
-// with the location field's completion.
-function pickBookmarkedFolder(window) {
-  xdotool("windowfocus", "--sync", window);
-  xdotool("key", "alt+1");
-  xdotool("key", "alt+o");
-}
 
 let asked = 0;
 async function ask(gateway, type, data) {
@@ -124,11 +97,8 @@ await runScenario("workspace", () =>
   withGateway(async (gateway) => {
     mkdirSync(join(FOLDER, "docs"), { recursive: true });
     mkdirSync(join(FOLDER, "src"));
-    // The folder among the user's bookmarks, where the picker's side bar lists it.
-    const gtkConfig = join(process.env.XDG_CONFIG_HOME, "gtk-3.0");
-    mkdirSync(gtkConfig, { recursive: true });
-    writeFileSync(join(gtkConfig, "bookmarks"), `${pathToFileURL(FOLDER)}\n`);
     writeFileSync(join(FOLDER, "README.md"), README);
+    bookmarkFolder(FOLDER);
     const page = `app://localhost/e2e/harness/native-live.html?gateway=${encodeURIComponent(gateway.ws)}`;
     await withApp((session) => pickAndAnswer(session, gateway), { url: page });
     await withApp(reopened, { url: page });
