@@ -45,8 +45,8 @@ auto run_blocking(const boost::asio::any_io_executor& blocking, Job& job) {
 
 /// The same for a temporary job, which must own nothing (see BlockingJob).
 template <class Job>
-  requires(!std::is_lvalue_reference_v<Job>) && BlockingJob<Job>
-auto run_blocking(const boost::asio::any_io_executor& blocking, Job&& job) {
+requires(!std::is_lvalue_reference_v<Job>) &&
+    BlockingJob<Job> auto run_blocking(const boost::asio::any_io_executor& blocking, Job&& job) {
   return detail::spawn_blocking(blocking, Job(std::forward<Job>(job)));
 }
 

@@ -151,7 +151,7 @@ SysResult<std::string> read_limited(int fd, std::size_t limit) {
   std::string bytes;
   std::size_t filled = 0;
   while (filled <= limit) {
-    bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, 64 * 1024)));
+    bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, std::size_t{64} * 1024)));
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) {
       continue;
