@@ -75,7 +75,7 @@ struct Link {
     opts.device_id = "bench";
     opts.platform = "linux";
     opts.client_version = "0.0.0";
-    handle = qv::ws::start_ws_client(std::move(opts), counter.sink());
+    handle = qv::ws::start_ws_client(std::move(opts), {}, counter.sink());
     counter.wait_for(3);  // connecting, connected, hello_ack
   }
 };

@@ -16,6 +16,8 @@ export default mergeConfig(page, {
       input: [
         fileURLToPath(new URL("harness/native-frame.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-live.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-chat.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-markdown.html", import.meta.url)),
       ],
     },
   },

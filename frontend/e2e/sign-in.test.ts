@@ -1,12 +1,10 @@
 // The way in, in Chromium against the fake gateway: the page signs in with its own requests
 // (plain-browser mode), and the provider sign-in runs as inside the desktop shell.
-import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import type { FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { useSignInPage } from "./support/sign-in-page";
 
 const EMAIL = "ann@example.test";
 const PASSWORD = "Correct-h0rse";
@@ -14,14 +12,10 @@ const USER = { id: "ann", email: EMAIL, name: "Ann", role: "user", plan: "free",
 const OPEN_URL = "deep-link://new-url";
 const FOLDER = { path: "/home/ann/project", name: "project" };
 
-let gateway: FakeGateway;
-let harness: BuiltPage;
-let browser: Browser;
-
 const ok = (data: unknown) => ({ body: { success: true, data } });
 
 /** The gateway's sign-in routes for one account. */
-function installSignInRoutes(): void {
+function installSignInRoutes(gateway: FakeGateway): void {
   gateway.route("POST", "/api/auth/login", (request) => {
     const { email, password } = JSON.parse(request.body) as { email: string; password: string };
     if (email !== EMAIL || password !== PASSWORD) {
@@ -36,27 +30,14 @@ function installSignInRoutes(): void {
   gateway.route("POST", "/api/auth/logout", ok(null));
 }
 
-beforeAll(async () => {
-  gateway = await startFakeGateway();
-  harness = await serveHarness("sign-in.html", { gatewayUrl: gateway.httpUrl });
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-  await gateway.close();
-});
-beforeEach(() => {
-  gateway.clear();
-  installSignInRoutes();
-});
+const env = useSignInPage(installSignInRoutes);
 
 async function openSignIn(setup: SignInHarnessSetup = {}, page?: Page): Promise<Page> {
-  const opened = page ?? (await browser.context.newPage());
+  const opened = page ?? (await env.browser.context.newPage());
   await opened.addInitScript((value) => {
     window.__QV_HARNESS__ = value;
   }, setup);
-  await opened.goto(harness.url);
+  await opened.goto(env.harness.url);
   await opened.getByRole("heading", { name: "Sign in" }).waitFor();
   return opened;
 }
@@ -190,7 +171,7 @@ describe("provider sign-in through the browser", () => {
     const [opened] = await calls(page, "plugin:opener|open_url");
     const url = new URL(String((opened?.args as { url?: string } | undefined)?.url));
     expect(`${url.origin}${url.pathname}`).toBe(
-      `${gateway.httpUrl}/api/auth/${label.includes("GitHub") ? "github" : "google"}`,
+      `${env.gateway.httpUrl}/api/auth/${label.includes("GitHub") ? "github" : "google"}`,
     );
     expect(url.searchParams.get("source")).toBe("desktop");
     return url.searchParams.get("state") ?? "";
@@ -210,7 +191,7 @@ describe("provider sign-in through the browser", () => {
     await page.locator('[data-view="chat"]').waitFor();
     const completed = await calls(page, "auth_oauth_complete");
     expect(completed.map((call) => call.args)).toEqual([
-      { gatewayUrl: gateway.httpUrl, state, provider: "github", pollingToken: "poll-1" },
+      { gatewayUrl: env.gateway.httpUrl, state, provider: "github", pollingToken: "poll-1" },
     ]);
     expect(await flow(page)).toEqual({ listeners: 0, timers: 0 });
     await page.close();
@@ -230,7 +211,7 @@ describe("provider sign-in through the browser", () => {
   });
 
   it("times out after five minutes", async () => {
-    const page = await browser.context.newPage();
+    const page = await env.browser.context.newPage();
     await page.clock.install();
     await openSignIn({ shell: true }, page);
     await startProvider(page, "Continue with Google");

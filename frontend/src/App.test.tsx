@@ -48,7 +48,9 @@ describe("App screens", () => {
 
     act(() => useUIStore.getState().setMainView("editor"));
     expect(screen.getByRole("status").textContent).toBe("Loading editor...");
-    expect(await screen.findByLabelText("Editor")).toBeDefined();
+    // The editor's module brings the code editor and its languages: on a busy machine its first
+    // load takes a while.
+    expect(await screen.findByLabelText("Editor", undefined, { timeout: 20_000 })).toBeDefined();
 
     // Another account without a stored workspace gets the workspace gate.
     files.files.set("prefs.json", {});

@@ -22,6 +22,8 @@ struct WsClientSlot {
 /// The one running gateway client and its generation counter (gateway client family).
 struct WsClientState {
   AsyncRwLock<WsClientSlot> slot;
+  /// How long the links of clients started from now on wait for the gateway.
+  ws::LinkTimeouts link_timeouts;
 };
 
 /// Running preview tunnels by port and the ports of the last scan (previews family).

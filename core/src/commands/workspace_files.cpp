@@ -8,9 +8,11 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
-#include "support/fd_write.h"
 #include "support/os_error.h"
+#include "support/unique_fd.h"
 #include "support/utf8_text.h"
+#include "tools/atomic_write.h"
+#include "tools/file_edit_lock.h"
 #include "tools/protected_paths.h"
 #include "tools/tool_paths.h"
 
@@ -79,6 +81,8 @@ Result<Ok> write_workspace_file(std::string_view workspace, std::string_view pat
     return Err{std::move(file).error()};
   }
   const auto& target = file.value();
+  // A save and an agent's edit of the same file follow each other instead of mixing.
+  const tools::FileEditLock lock(target.path);
   auto info = target.workspace.stat(target.path);
   if (!info) {
     return err(os_error_text(info.error()));
@@ -86,12 +90,8 @@ Result<Ok> write_workspace_file(std::string_view workspace, std::string_view pat
   if (!S_ISREG(info.value().st_mode)) {
     return err(std::string(kNotRegular));
   }
-  // O_NONBLOCK: a FIFO swapped in after the check must not hang the save.
-  auto fd = target.workspace.open(target.path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK);
-  if (!fd) {
-    return err(os_error_text(fd.error()));
-  }
-  if (auto written = write_all(fd.value().get(), content); !written) {
+  // The new text replaces the file whole: a crash or a full disk midway leaves the old text.
+  if (auto written = tools::atomic_write(target.workspace, target.path, content); !written) {
     return err(os_error_text(written.error()));
   }
   return Ok{};

@@ -50,7 +50,8 @@ awaitable<Answer> ws_connect(State state, CommandRequest request) {
     co_await ws::stop_ws_client(*previous);
     previous.reset();
   }
-  auto handle = ws::start_ws_client(std::move(opts).value(), std::move(events).value());
+  auto handle =
+      ws::start_ws_client(std::move(opts).value(), state->link_timeouts, std::move(events).value());
   std::optional<ws::WsClientHandle> overtaken;
   {
     auto slot = co_await state->slot.write();
@@ -81,10 +82,15 @@ awaitable<Answer> ws_send(State state, CommandRequest request) {
   if (!*outgoing) {
     co_return err("not connected");
   }
-  if (!(*outgoing)->send(std::move(text).value())) {
-    co_return err("channel closed");
+  switch ((*outgoing)->send(std::move(text).value())) {
+    case ws::Queued::Yes:
+      co_return Answer(nullptr);
+    case ws::Queued::Full:
+      co_return err("ws send queue full: the gateway is not taking messages");
+    case ws::Queued::Closed:
+      break;
   }
-  co_return Answer(nullptr);
+  co_return err("channel closed");
 }
 
 awaitable<Answer> ws_disconnect(State state, CommandRequest /*request*/) {

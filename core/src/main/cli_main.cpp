@@ -16,6 +16,7 @@
 // gateway client it started is stopped first.
 
 #include <atomic>
+#include <boost/asio/post.hpp>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "main/dispatcher.h"
 #include "support/logging.h"
 #include "support/runtime.h"
+#include "ws_client/io_thread.h"
 
 namespace {
 
@@ -206,8 +208,14 @@ int invoke(Invocation invocation) {
   if (!interrupted && invocation.wait_ms > 0)
     interrupted = !waiter.wait(false, static_cast<int>(invocation.wait_ms));
   // The gateway client is the one thing a command leaves running; stop it before leaving.
-  if (channel_opened)
+  if (channel_opened) {
     (void)run_to_answer(dispatcher, "ws_disconnect");
+    // The stop is a request the client task takes up on the gateway's I/O thread, which drops
+    // what it has not run at exit: let that thread run what is queued first.
+    std::promise<void> drained;
+    boost::asio::post(qv::ws::gateway_io_executor(), [&drained] { drained.set_value(); });
+    drained.get_future().wait();
+  }
   runtime.shutdown();
 
   const std::lock_guard lock(outcome_mutex);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,9 +82,11 @@ commands::OpenChannel page_channel_opener(const shell::CommandCall& call) {
     if (!channel) {
       return Err{channel.error()};
     }
-    return ChannelSink([channel = std::move(channel).value()](std::string_view json_text) {
-      return channel.send_json(json_text);
-    });
+    return ChannelSink([channel = channel.value()](
+                           std::string_view json_text) { return channel.send_json(json_text); },
+                       [channel = channel.value()](std::function<void()> resume) {
+                         channel.when_room(std::move(resume));
+                       });
   };
 }
 

@@ -21,6 +21,14 @@ bool Channel::send_json(std::string_view message_json) const {
   return page && page->push_channel(m_id, message_json);
 }
 
+void Channel::when_room(std::function<void()> resume) const {
+  if (const auto page = m_page.lock()) {
+    page->when_room(std::move(resume));
+  } else {
+    resume();
+  }
+}
+
 Result<Channel> channel_from_arg(const CommandCall& call, const nlohmann::json& value) {
   if (!value.is_string()) {
     return err("expected a channel");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -22,6 +23,9 @@ class Channel {
   bool send(const nlohmann::json& message) const;
   /// The same with a message that is already JSON text.
   bool send_json(std::string_view message_json) const;
+  /// Calls resume once the page has room for more (see PageOutbox::when_room); at once when the
+  /// page has gone.
+  void when_room(std::function<void()> resume) const;
 
   std::uint64_t id() const { return m_id; }
 

@@ -1,6 +1,7 @@
 #include "shell/page_outbox.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace qv::shell {
 
@@ -27,6 +28,7 @@ bool PageOutbox::push(std::string entry) {
     if (m_closed) {
       return false;
     }
+    m_bytes += entry.size();
     m_entries.push_back(std::move(entry));
     schedule = !m_scheduled;
     m_scheduled = true;
@@ -38,10 +40,21 @@ bool PageOutbox::push(std::string entry) {
 }
 
 PageOutbox::Batch PageOutbox::take(std::size_t max_entries, std::size_t max_bytes) {
+  std::vector<std::function<void()>> resume;
+  Batch batch = take_batch(max_entries, max_bytes, resume);
+  for (auto& waiter : resume) {
+    waiter();
+  }
+  return batch;
+}
+
+PageOutbox::Batch PageOutbox::take_batch(std::size_t max_entries, std::size_t max_bytes,
+                                         std::vector<std::function<void()>>& resume) {
   const std::lock_guard lock(m_mutex);
   Batch batch;
   if (m_entries.empty()) {
     m_scheduled = false;
+    resume = take_waiters_if_room(kLowWaterBytes);
     return batch;
   }
   batch.json = "[";
@@ -50,19 +63,47 @@ PageOutbox::Batch PageOutbox::take(std::size_t max_entries, std::size_t max_byte
          (taken == 0 || batch.json.size() + m_entries.front().size() <= max_bytes)) {
     batch.json += taken == 0 ? "" : ",";
     batch.json += m_entries.front();
+    m_bytes -= m_entries.front().size();
     m_entries.pop_front();
     ++taken;
   }
   batch.json += ']';
   batch.more = !m_entries.empty();
   m_scheduled = batch.more;
+  resume = take_waiters_if_room(kLowWaterBytes);
   return batch;
 }
 
+void PageOutbox::when_room(std::function<void()> resume) {
+  {
+    const std::lock_guard lock(m_mutex);
+    if (!m_closed && m_bytes > kHighWaterBytes) {
+      m_waiters.push_back(std::move(resume));
+      return;
+    }
+  }
+  resume();
+}
+
+std::vector<std::function<void()>> PageOutbox::take_waiters_if_room(std::size_t limit) {
+  if (m_bytes > limit && !m_closed) {
+    return {};
+  }
+  return std::exchange(m_waiters, {});
+}
+
 void PageOutbox::close() {
-  const std::lock_guard lock(m_mutex);
-  m_closed = true;
-  m_entries.clear();
+  std::vector<std::function<void()>> resume;
+  {
+    const std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_entries.clear();
+    m_bytes = 0;
+    resume = take_waiters_if_room(0);
+  }
+  for (auto& waiter : resume) {
+    waiter();
+  }
 }
 
 }  // namespace qv::shell

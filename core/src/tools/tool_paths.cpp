@@ -1,5 +1,7 @@
 #include "tools/tool_paths.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -148,11 +150,13 @@ std::string open_failure_text(const OpenFileError& failure, std::string_view not
 }
 
 SysResult<std::string> read_limited(int fd, std::size_t limit) {
+  // Read through a chunk on the stack: growing the string to read into it would zero-fill
+  // every new byte first, 64 KiB even for a file of a few bytes.
+  std::array<char, 64 * 1024> chunk;
   std::string bytes;
-  std::size_t filled = 0;
-  while (filled <= limit) {
-    bytes.resize(std::min(limit + 1, std::max<std::size_t>(filled * 2, std::size_t{64} * 1024)));
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+  while (bytes.size() <= limit) {
+    const std::size_t wanted = std::min(chunk.size(), limit + 1 - bytes.size());
+    const ssize_t got = ::read(fd, chunk.data(), wanted);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -162,9 +166,8 @@ SysResult<std::string> read_limited(int fd, std::size_t limit) {
     if (got == 0) {
       break;
     }
-    filled += static_cast<std::size_t>(got);
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
   }
-  bytes.resize(filled);
   return bytes;
 }
 

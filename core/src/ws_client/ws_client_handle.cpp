@@ -24,7 +24,7 @@ void log_task_failure(const std::exception_ptr& failure) {
 
 }  // namespace
 
-WsClientHandle start_ws_client(WsConnectOpts opts, ChannelSink events) {
+WsClientHandle start_ws_client(WsConnectOpts opts, LinkTimeouts timeouts, ChannelSink events) {
   auto inbox = std::make_shared<ClientInbox>();
   WsClientHandle handle{
       events,
@@ -33,7 +33,7 @@ WsClientHandle start_ws_client(WsConnectOpts opts, ChannelSink events) {
   };
   // The task and its reader share the link, so both run on the one I/O thread.
   boost::asio::co_spawn(gateway_io_executor(),
-                        run_ws_client(std::move(opts), std::move(events), inbox),
+                        run_ws_client(std::move(opts), timeouts, std::move(events), inbox),
                         [](const std::exception_ptr& failure) {
                           if (failure) {
                             log_task_failure(failure);

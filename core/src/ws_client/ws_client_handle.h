@@ -21,7 +21,7 @@ struct WsClientHandle {
 };
 
 /// Starts a detached client task on the gateway I/O thread; answers at once.
-WsClientHandle start_ws_client(WsConnectOpts opts, ChannelSink events);
+WsClientHandle start_ws_client(WsConnectOpts opts, LinkTimeouts timeouts, ChannelSink events);
 
 /// Asks the client to stop and takes its outgoing sender away. Does not wait for the task,
 /// sends nothing on the network, and is harmless on a client that has ended.

@@ -1,13 +1,15 @@
 #include "ws_client/ws_client_task.h"
 
-#include <algorithm>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "support/logging.h"
@@ -22,12 +24,19 @@ namespace asio = boost::asio;
 using asio::awaitable;
 
 constexpr std::string_view kLogTarget = "quorvantel_desktop::ws_client";
-constexpr unsigned kFirstAttempt = 1;
+// The page reconnects itself once told; this only spaces out the attempts.
+constexpr std::chrono::seconds kReconnectDelay{1};
 
-std::chrono::milliseconds reconnect_delay(unsigned attempt) {
-  using std::chrono::milliseconds;
-  const auto doubled = milliseconds(500) * (1U << std::min(attempt, 6U));
-  return std::min<milliseconds>(doubled, milliseconds(30'000));
+/// Suspends the calling coroutine until the sink has room, resuming on its own executor.
+awaitable<void> room_on(const ChannelSink& sink) {
+  auto executor = co_await asio::this_coro::executor;
+  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+      [&sink, executor](auto handler) {
+        // The callback must be copyable, the handler is not.
+        sink.wait_for_room([executor, held = std::make_shared<decltype(handler)>(std::move(
+                                          handler))] { asio::post(executor, std::move(*held)); });
+      },
+      asio::use_awaitable);
 }
 
 /// Logs and reports a link that failed, then waits to ask the page for a reconnect.
@@ -35,16 +44,17 @@ awaitable<void> after_failure(const ChannelSink& events, ClientInbox& inbox, std
                               const std::string& failure) {
   log::warn(kLogTarget, event, {{"error", failure}});
   send_ws_event(events, error_event(failure));
-  co_await wait_before_reconnect(events, inbox, kFirstAttempt);
+  co_await wait_before_reconnect(events, inbox);
 }
 
 awaitable<void> after_close(const ChannelSink& events, ClientInbox& inbox) {
   log::info(kLogTarget, "ws server closed; requesting frontend reconnect");
-  co_await wait_before_reconnect(events, inbox, kFirstAttempt);
+  co_await wait_before_reconnect(events, inbox);
 }
 
 /// Relays every text message as it is read (one at a time, so one message is held at most)
-/// and hands the link's end to the task. A stop silences it at once.
+/// and hands the link's end to the task. A stop silences it at once. It reads no further while
+/// the page has no room.
 awaitable<void> read_frames(std::shared_ptr<WsLink> link, ChannelSink events,
                             std::shared_ptr<ClientInbox> inbox) {
   for (;;) {
@@ -54,6 +64,8 @@ awaitable<void> read_frames(std::shared_ptr<WsLink> link, ChannelSink events,
     }
     if (auto* message = std::get_if<TextMessage>(&got)) {
       send_ws_event(events, message_event(message->text));
+      // A page that falls behind pauses the reading, and TCP slows the gateway down in turn.
+      co_await room_on(events);
       continue;
     }
     if (std::holds_alternative<IgnoredFrame>(got)) {
@@ -124,10 +136,9 @@ struct InboxCloser {
 
 }  // namespace
 
-awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& inbox,
-                                      unsigned attempt) {
+awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& inbox) {
   using namespace asio::experimental::awaitable_operators;
-  asio::steady_timer timer(co_await asio::this_coro::executor, reconnect_delay(attempt));
+  asio::steady_timer timer(co_await asio::this_coro::executor, kReconnectDelay);
   for (;;) {
     auto first = co_await (timer.async_wait(asio::use_awaitable) || inbox.next());
     if (first.index() == 0) {
@@ -144,11 +155,11 @@ awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& in
   }
 }
 
-awaitable<void> run_ws_client(WsConnectOpts opts, ChannelSink events,
+awaitable<void> run_ws_client(WsConnectOpts opts, LinkTimeouts timeouts, ChannelSink events,
                               std::shared_ptr<ClientInbox> inbox) {
   const InboxCloser closer{*inbox};
   send_ws_event(events, status_event(LinkStatus::Connecting));
-  auto link = co_await open_ws_link(co_await asio::this_coro::executor, opts.url);
+  auto link = co_await open_ws_link(co_await asio::this_coro::executor, opts.url, timeouts);
   if (!link) {
     co_await after_failure(events, *inbox, "ws connect failed", link.error());
     co_return;

@@ -11,15 +11,14 @@ namespace qv::ws {
 
 /// One connection from its start to its end: connects, sends the hello frame, relays every
 /// text message to events and writes every queued text, until a stop, a failure or the
-/// gateway's close. After a failure or a close it waits a second and reports "reconnecting";
-/// it never reconnects by itself. Must run on one thread (or a strand). Closes the inbox when it
-/// ends.
-boost::asio::awaitable<void> run_ws_client(WsConnectOpts opts, ChannelSink events,
-                                           std::shared_ptr<ClientInbox> inbox);
+/// gateway's close. After a failure (a time-out of timeouts among them) or a close it waits a
+/// second and reports "reconnecting"; it never reconnects by itself. Must run on one thread (or
+/// a strand). Closes the inbox when it ends.
+boost::asio::awaitable<void> run_ws_client(WsConnectOpts opts, LinkTimeouts timeouts,
+                                           ChannelSink events, std::shared_ptr<ClientInbox> inbox);
 
-/// The wait at the end of a failed or closed connection: min(500 ms × 2^min(attempt, 6), 30 s),
-/// then "reconnecting", unless a stop comes first.
-boost::asio::awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& inbox,
-                                                   unsigned attempt);
+/// The wait at the end of a failed or closed connection: a second, then "reconnecting", unless
+/// a stop comes first.
+boost::asio::awaitable<void> wait_before_reconnect(const ChannelSink& events, ClientInbox& inbox);
 
 }  // namespace qv::ws

@@ -5,6 +5,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -32,9 +33,21 @@ struct LinkError {
 };
 using LinkRead = std::variant<TextMessage, IgnoredFrame, LinkClosed, LinkError>;
 
+/// How long a link waits for its peer; tests shorten them.
+struct LinkTimeouts {
+  /// Each step of opening: name resolution with the TCP connect, the TLS handshake, the
+  /// WebSocket handshake.
+  std::chrono::milliseconds step{10'000};
+  /// Nothing read for half of this sends a ping; nothing for all of it (a half-open link)
+  /// fails the read.
+  std::chrono::milliseconds idle{40'000};
+  /// A write still unfinished after this long (the gateway stopped reading) ends the link.
+  std::chrono::milliseconds write{30'000};
+};
+
 /// At most one read and one write may be pending at a time; both, and drop, must be called
 /// from the executor the link was opened on.
-class WsLink {
+class WsLink : public std::enable_shared_from_this<WsLink> {
  public:
   virtual ~WsLink() = default;
 
@@ -50,6 +63,6 @@ class WsLink {
 /// SSL_CERT_DIR) and the host name. The link's operations run on executor, which must be a
 /// strand (or single-threaded). The failure's display text on error.
 boost::asio::awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(
-    boost::asio::any_io_executor executor, std::string url);
+    boost::asio::any_io_executor executor, std::string url, LinkTimeouts timeouts = {});
 
 }  // namespace qv::ws

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::testing {
@@ -14,5 +17,9 @@ std::vector<std::string> captured_log_lines();
 
 /// All records so far, joined.
 std::string captured_log_text();
+
+/// Waits until a record after the first `after` ones contains part; false after timeout.
+bool wait_for_log_line(std::string_view part, std::size_t after,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace qv::testing

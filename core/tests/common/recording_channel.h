@@ -39,10 +39,20 @@ class RecordingChannel : public std::enable_shared_from_this<RecordingChannel> {
   bool wait_for_count(std::size_t count,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+  /// From now on the channel answers a producer's wait for room only when released, as a page
+  /// that has fallen behind does.
+  void hold_room();
+  /// Gives room again and resumes every producer that waited for it.
+  void release_room();
+  /// Waits until a producer waits for room; false after timeout.
+  bool wait_for_room_request(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
  private:
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_arrived;
   std::vector<Message> m_messages;
+  bool m_room_held = false;
+  std::vector<std::function<void()>> m_room_waiters;
 };
 
 }  // namespace qv::testing

@@ -61,6 +61,11 @@ async function checkMainWindow(session, frameUrl) {
   check("the page sees its window's inner size", size.value?.width === 1280 && size.value?.height === 820, size);
   const unknownCommand = await inPage(session, "window.__e2e.call('no_such_command', { a: 1 })");
   check("an unknown command is rejected", unknownCommand.error === "Command no_such_command not found", unknownCommand);
+  const wrongType = await inPage(session, "window.__e2e.call('plugin:event|emit', { event: 5 })");
+  check("a wrongly typed argument is rejected",
+    wrongType.outcome === "rejected" && wrongType.error.includes("invalid type: integer `5`, expected a string"), wrongType);
+  const afterWrongType = await inPage(session, "window.__e2e.call('plugin:app|version')");
+  check("the app keeps answering after that call", afterWrongType.value === "0.1.20", afterWrongType);
   const store = await inPage(session, "window.__e2e.call('plugin:store|get', { key: 'x' })");
   check("a store command passes window main's permission set", store.outcome === "rejected" && !store.error.includes("not allowed"), store);
   const framed = await inPage(session, "window.__e2e.frameProbe(args[0])", frameUrl);

@@ -45,12 +45,14 @@ TEST(UrlScope, AllowsOnlyTheScopesSchemes) {
   EXPECT_FALSE(url_in_scope("https://example.com/", {}));
 }
 
-// Runs with a stand-in xdg-open first on PATH that records its arguments.
+// Runs with a stand-in xdg-open first on PATH that records its arguments. The record appears by
+// rename, whole, so a reader never sees the file the shell has created but not yet written.
 class OpenerPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto script =
-        m_dir.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.calls\"\n");
+    const auto script = m_dir.write(
+        "bin/xdg-open",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.calls\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     m_saved_path = std::getenv("PATH");
     ::setenv("PATH", ((m_dir / "bin").string() + ":" + m_saved_path).c_str(), 1);

@@ -1,6 +1,7 @@
 #include "shell/page_outbox.h"
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,54 @@ TEST(PageOutbox, RefusesAfterThePageIsGone) {
   outbox.close();
   EXPECT_FALSE(outbox.push_channel(1, "2"));
   EXPECT_TRUE(outbox.take(10, 100).json.empty());
+}
+
+TEST(PageOutbox, HoldsAProducerPastTheHighWaterMarkUntilThePageHasDrainedIt) {
+  PageOutbox outbox([] {});
+  int resumed = 0;
+  const auto wait = [&] { outbox.when_room([&] { ++resumed; }); };
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // [0,1,"x…x"] is exactly 1 MiB long.
+  const std::string payload = '"' + std::string(kMiB - 8, 'x') + '"';
+  std::size_t queued = 0;
+  const auto queue_up_to = [&](std::size_t bytes) {
+    for (; queued * kMiB < bytes; ++queued) {
+      outbox.push_channel(1, payload);
+    }
+  };
+  const auto drain_down_to = [&](std::size_t bytes) {
+    for (; queued * kMiB > bytes; --queued) {
+      outbox.take(1, SIZE_MAX);
+    }
+  };
+  queue_up_to(PageOutbox::kHighWaterBytes);  // at the mark, not past it
+  wait();
+  EXPECT_EQ(resumed, 1);
+  queue_up_to(PageOutbox::kHighWaterBytes + 1);
+  wait();
+  wait();
+  EXPECT_EQ(resumed, 1);
+  drain_down_to(PageOutbox::kLowWaterBytes + kMiB);  // under the high mark, over the low one
+  EXPECT_EQ(resumed, 1);
+  drain_down_to(PageOutbox::kLowWaterBytes);
+  EXPECT_EQ(resumed, 3);
+  // Nothing was dropped on the way.
+  EXPECT_EQ(json::parse(outbox.take(SIZE_MAX, SIZE_MAX).json).size(), queued);
+}
+
+TEST(PageOutbox, AGonePageLetsItsProducersGoAndDropsWhatItHeld) {
+  PageOutbox outbox([] {});
+  const std::string payload = '"' + std::string(PageOutbox::kHighWaterBytes, 'x') + '"';
+  outbox.push_channel(1, payload);
+  bool resumed = false;
+  outbox.when_room([&] { resumed = true; });
+  EXPECT_FALSE(resumed);
+  outbox.close();
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(outbox.take(10, SIZE_MAX).json.empty());
+  bool after_close = false;
+  outbox.when_room([&] { after_close = true; });
+  EXPECT_TRUE(after_close);
 }
 
 TEST(Channel, ReadsItsArgumentAndWritesToThePage) {

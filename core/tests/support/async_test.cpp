@@ -2,8 +2,8 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
 #include <future>
@@ -33,9 +33,9 @@ T run(Runtime& runtime, asio::awaitable<T> task) {
   return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
 }
 
-asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-  co_await timer.async_wait(asio::use_awaitable);
+// Lets other coroutines run before this one goes on.
+asio::awaitable<void> suspend() {
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
 }
 
 TEST(AsyncMutex, ManyWaitersAcrossThreadsNeverOverlap) {
@@ -53,7 +53,7 @@ TEST(AsyncMutex, ManyWaitersAcrossThreadsNeverOverlap) {
           if (inside.fetch_add(1) != 0) {
             overlaps.fetch_add(1);
           }
-          co_await sleep_for(0ms);  // hold the lock across a suspension
+          co_await suspend();  // hold the lock across a suspension
           ++*guard;
           inside.fetch_sub(1);
         },
@@ -66,45 +66,51 @@ TEST(AsyncMutex, ManyWaitersAcrossThreadsNeverOverlap) {
   EXPECT_EQ(*counter.try_lock().value(), kTasks);
 }
 
+// The tests below run their coroutines on a context of their own that the test thread drives:
+// once poll() returns, every coroutine that could go on has, and the rest wait.
+bool is_ready(const std::future<std::string>& result) {
+  return result.wait_for(0s) == std::future_status::ready;
+}
+
 TEST(AsyncRwLock, ReadersShareAndAWaitingWriterHoldsBackLaterReaders) {
-  Runtime runtime({.workers = 2, .blocking_threads = 1});
+  asio::io_context io;
   AsyncRwLock<std::string> lock("start");
   auto first_reader = lock.try_read();
   ASSERT_TRUE(first_reader.has_value());
   EXPECT_TRUE(lock.try_read().has_value()) << "readers share";
   EXPECT_FALSE(lock.try_write().has_value());
 
-  std::promise<void> writer_done;
-  asio::co_spawn(
-      runtime.executor(),
-      [&]() -> asio::awaitable<void> {
+  auto writer = asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<std::string> {
         auto guard = co_await lock.write();
         *guard = "written";
+        co_return "wrote";
       },
-      [&](const std::exception_ptr&) { writer_done.set_value(); });
-  // Wait until the writer is queued: from then on new readers must queue behind it.
-  while (lock.try_read().has_value()) {
-    std::this_thread::sleep_for(1ms);
-  }
+      asio::use_future);
+  io.poll();
+  EXPECT_FALSE(is_ready(writer));
+  EXPECT_FALSE(lock.try_read().has_value()) << "a queued writer holds back new readers";
   auto late_reader = asio::co_spawn(
-      runtime.executor(),
-      [&]() -> asio::awaitable<std::string> { co_return *co_await lock.read(); }, asio::use_future);
-  EXPECT_EQ(late_reader.wait_for(50ms), std::future_status::timeout);
+      io, [&]() -> asio::awaitable<std::string> { co_return *co_await lock.read(); },
+      asio::use_future);
+  io.poll();
+  EXPECT_FALSE(is_ready(late_reader));
   first_reader.reset();
-  writer_done.get_future().get();
+  io.run();
+  EXPECT_EQ(writer.get(), "wrote");
   EXPECT_EQ(late_reader.get(), "written");
 }
 
 TEST(AsyncRwLock, CancelledWaitLeavesTheQueueAndUnblocksReadersBehindIt) {
-  Runtime runtime({.workers = 1, .blocking_threads = 1});
+  asio::io_context io;
   AsyncRwLock<int> lock(0);
   auto reader = lock.try_read();
   asio::cancellation_signal cancel_writer;
   std::promise<std::string> writer_outcome;
-  auto strand = asio::make_strand(runtime.executor());
   auto write_once = [&]() -> asio::awaitable<void> { auto guard = co_await lock.write(); };
   asio::co_spawn(
-      strand, write_once(),
+      io, write_once(),
       asio::bind_cancellation_slot(cancel_writer.slot(), [&](const std::exception_ptr& e) {
         try {
           if (e) {
@@ -116,13 +122,13 @@ TEST(AsyncRwLock, CancelledWaitLeavesTheQueueAndUnblocksReadersBehindIt) {
                                                                                   : error.what());
         }
       }));
-  while (lock.try_read().has_value()) {
-    std::this_thread::sleep_for(1ms);
-  }
+  io.poll();
+  ASSERT_FALSE(lock.try_read().has_value()) << "the writer is queued";
   auto queued_reader = asio::co_spawn(
-      runtime.executor(), [&]() -> asio::awaitable<int> { co_return *co_await lock.read(); },
-      asio::use_future);
-  asio::post(strand, [&] { cancel_writer.emit(asio::cancellation_type::terminal); });
+      io, [&]() -> asio::awaitable<int> { co_return *co_await lock.read(); }, asio::use_future);
+  io.poll();
+  cancel_writer.emit(asio::cancellation_type::terminal);
+  io.run();
   EXPECT_EQ(writer_outcome.get_future().get(), "aborted");
   EXPECT_EQ(queued_reader.get(), 0) << "the reader queued behind the cancelled writer proceeds";
   reader.reset();
@@ -164,15 +170,16 @@ TEST(UnboundedChannel, KeepsOrderFromManySendersAndDrainsAfterClose) {
 }
 
 TEST(UnboundedChannel, CloseWakesEveryWaitingReceiver) {
-  Runtime runtime({.workers = 2, .blocking_threads = 1});
+  asio::io_context io;
   UnboundedChannel<int> channel;
   std::vector<std::future<std::optional<int>>> receivers;
   for (int i = 0; i < 5; ++i) {
-    receivers.push_back(asio::co_spawn(runtime.executor(), channel.receive(), asio::use_future));
+    receivers.push_back(asio::co_spawn(io, channel.receive(), asio::use_future));
   }
-  std::this_thread::sleep_for(20ms);
+  io.poll();  // all five wait
   channel.send(7);
   channel.close();
+  io.run();
   int values = 0;
   int ends = 0;
   for (auto& r : receivers) {
@@ -183,18 +190,18 @@ TEST(UnboundedChannel, CloseWakesEveryWaitingReceiver) {
 }
 
 TEST(UnboundedChannel, CancelledReceiveLosesNoValue) {
-  Runtime runtime({.workers = 1, .blocking_threads = 1});
+  asio::io_context io;
   UnboundedChannel<int> channel;
   asio::cancellation_signal cancel;
-  auto strand = asio::make_strand(runtime.executor());
   std::promise<bool> aborted;
   asio::co_spawn(
-      strand, channel.receive(),
+      io, channel.receive(),
       asio::bind_cancellation_slot(cancel.slot(), [&](const std::exception_ptr& e, auto) {
         aborted.set_value(e != nullptr);
       }));
-  std::this_thread::sleep_for(10ms);
-  asio::post(strand, [&] { cancel.emit(asio::cancellation_type::terminal); });
+  io.poll();  // the receive waits
+  cancel.emit(asio::cancellation_type::terminal);
+  io.run();
   EXPECT_TRUE(aborted.get_future().get());
   channel.send(1);
   EXPECT_EQ(channel.try_receive(), 1);

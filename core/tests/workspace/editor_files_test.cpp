@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -78,13 +80,17 @@ TEST_F(EditorFiles, AWorkspaceBelowASensitiveFolderHasEveryFileProtected) {
             "rejected: IO error: No such file or directory (os error 2)");
 }
 
-TEST_F(EditorFiles, SavesUpToTwoMebibytesInPlace) {
+TEST_F(EditorFiles, SavesUpToTwoMebibytesAsAWholeNewFile) {
   const auto file = workspace.write("notes.md", "old");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_hard_link(file, workspace / "alias.md");
+  fs::create_symlink("notes.md", workspace / "link.md");
   const std::string limit(2'097'152, 'a');
   EXPECT_EQ(write("notes.md", limit), "null");
-  EXPECT_EQ(qv::testing::file_contents(workspace / "alias.md"), limit);  // same inode
+  // The name got a new file: a reader holding the old one (here a second name) never sees
+  // a half-written text.
+  EXPECT_EQ(qv::testing::file_contents(workspace / "alias.md"), "old");
+  EXPECT_EQ(qv::testing::file_contents(file), limit);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string over = limit + "b";
@@ -92,8 +98,16 @@ TEST_F(EditorFiles, SavesUpToTwoMebibytesInPlace) {
   EXPECT_EQ(write("notes.md", over), too_large);
   EXPECT_EQ(write("../not/even/valid", over), too_large);  // the size is judged first
   EXPECT_EQ(qv::testing::file_contents(file), limit);
-  EXPECT_EQ(write("notes.md", "é and \"quotes\"\n"), "null");
+  // A link inside the workspace is saved through to its target and stays a link.
+  EXPECT_EQ(write("link.md", "é and \"quotes\"\n"), "null");
+  EXPECT_TRUE(fs::is_symlink(workspace / "link.md"));
   EXPECT_EQ(read("notes.md"), R"("é and \"quotes\"\n")");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(workspace.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"alias.md", "link.md", "notes.md"}));
 }
 
 TEST_F(EditorFiles, ReadsLargeFilesWholeAndRefusesInvalidUtf8) {

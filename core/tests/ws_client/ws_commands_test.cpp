@@ -24,6 +24,7 @@ class WsClientTest : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(commands.call("ws_disconnect", nlohmann::json::object()));
+    ::unsetenv("SSL_CERT_FILE");  // the file went with the test's certificates
     const auto log = log_text();
     EXPECT_EQ(log.find(kAccessToken), std::string::npos) << "the token reached the log";
     EXPECT_EQ(log.find("frame-content-marker"), std::string::npos) << "a frame reached the log";

@@ -1,10 +1,14 @@
-// The client's small parts: relay events, URLs and the frame size guard.
+// The client's small parts: relay events, URLs, the frame size guard and the send queue.
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ws_client/client_inbox.h"
 #include "ws_client/frame_limit_stream.h"
 #include "ws_client/ws_event.h"
 #include "ws_client/ws_url.h"
@@ -116,6 +120,33 @@ TEST(FrameHeaderScanner, RefusesALargeFrameFromItsHeaderAlone) {
   stream.insert(stream.end(), header.begin(), header.end());
   EXPECT_EQ(scanner.scan(stream), frame_too_big());
   EXPECT_EQ(frame_too_big().message(), "WebSocket frame exceeds the size limit");
+}
+
+TEST(ClientInbox, BoundsTheQueuedTextsByCountAndBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> queued;  // all taken
+  };
+  const Case cases[] = {
+      {"texts", std::vector<std::string>(ClientInbox::kMaxQueuedTexts)},
+      {"bytes", {std::string(ClientInbox::kMaxQueuedBytes - 1, 'x'), "xy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientInbox inbox;
+    for (const auto& text : c.queued) {
+      ASSERT_EQ(inbox.push_text(text), Queued::Yes);
+    }
+    EXPECT_EQ(inbox.push_text(""), Queued::Full);
+    // The task takes one text: there is room for one more.
+    boost::asio::io_context io;
+    auto next = boost::asio::co_spawn(io, inbox.next(), boost::asio::use_future);
+    io.run();
+    EXPECT_TRUE(std::holds_alternative<OutgoingText>(next.get()));
+    EXPECT_EQ(inbox.push_text(""), Queued::Yes);
+    inbox.close();
+    EXPECT_EQ(inbox.push_text(""), Queued::Closed);
+  }
 }
 
 }  // namespace

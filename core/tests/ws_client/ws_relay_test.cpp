@@ -1,9 +1,8 @@
 // What the client relays from the gateway, how link failures end a connection, and how a
 // stop ends one.
 
-#include <chrono>
+#include <algorithm>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,6 @@
 
 namespace qv::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 bool is_error(const std::string& text) {
   return text.starts_with(R"({"kind":"error")");
@@ -106,24 +103,26 @@ TEST_F(WsRelayTest, DisconnectDuringTheWaitCancelsTheReconnectReport) {
   // Nothing listens on the gateway's port once it is gone: connect to a closed port instead.
   ASSERT_TRUE(commands.connect("ws://127.0.0.1:1/ws", channel));
   ASSERT_TRUE(channel->wait_for(is_error));
+  const auto logged = captured_log_lines().size();
   ASSERT_TRUE(commands.call("ws_disconnect", nlohmann::json::object()));
-  std::this_thread::sleep_for(1500ms);
+  // The task ends right after this line without relaying anything more.
+  ASSERT_TRUE(wait_for_log_line("ws client reconnect request cancelled by shutdown", logged));
   const auto events = event_summaries(*channel);
   ASSERT_EQ(events.size(), 2U);
   EXPECT_TRUE(events[1].starts_with("error:Connection refused")) << events[1];
-  EXPECT_TRUE(mentions(log_text(), "ws client reconnect request cancelled by shutdown"));
 }
 
 TEST_F(WsRelayTest, ANewConnectStopsThePreviousClientWhichReportsNothingMore) {
   auto first = connected();
+  const auto logged = captured_log_lines().size();
   auto second = connected();
   ASSERT_EQ(commands.send(R"({"type":"to-second"})").value(), "null");
   const auto frames =
       gateway.wait_for_frames([](const auto& recorded) { return recorded.size() == 3; });
   EXPECT_EQ(frames[2]["connection"], 2);
-  std::this_thread::sleep_for(1200ms);
+  // The stopped task ends right after this line.
+  ASSERT_TRUE(wait_for_log_line("ws client shutting down by request", logged));
   EXPECT_EQ(first->texts().size(), 3U) << "the stopped client reported again";
-  EXPECT_TRUE(mentions(log_text(), "ws client shutting down by request"));
 }
 
 TEST_F(WsRelayTest, OverlappingConnectsLeaveExactlyOneClientInstalled) {
@@ -135,20 +134,16 @@ TEST_F(WsRelayTest, OverlappingConnectsLeaveExactlyOneClientInstalled) {
   ASSERT_TRUE(b.get());
   EXPECT_EQ(commands.state().slot.try_read().value()->generation, 2U);
   ASSERT_EQ(commands.send(R"({"type":"once"})").value(), "null");
+  // The installed client writes in order: once the next text is in, any copy of the first
+  // would be too.
+  ASSERT_EQ(commands.send(R"({"type":"after"})").value(), "null");
   const auto frames = gateway.wait_for_frames([](const auto& recorded) {
-    for (const auto& frame : recorded) {
-      if (frame["data"] == R"({"type":"once"})") {
-        return true;
-      }
-    }
-    return false;
+    return std::any_of(recorded.begin(), recorded.end(),
+                       [](const auto& frame) { return frame["data"] == R"({"type":"after"})"; });
   });
-  std::this_thread::sleep_for(300ms);
-  int received = 0;
-  for (const auto& frame : gateway.frames()) {
-    received += frame["data"] == R"({"type":"once"})" ? 1 : 0;
-  }
-  EXPECT_EQ(received, 1);
+  EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                          [](const auto& frame) { return frame["data"] == R"({"type":"once"})"; }),
+            1);
 }
 
 }  // namespace

@@ -1,12 +1,32 @@
 // The page's real root over the real bridge, signed in as a test user and pointed at the fake
-// gateway named in the address (?gateway=ws://...): what the gateway session's end-to-end check
-// drives. The chat's stream place records what reaches it, in order.
+// gateway named in the address (?gateway=ws://...): what the gateway session's, the tool
+// requests' and the workspace's end-to-end checks drive. The chat's stream place records what
+// reaches it, in order, the agent's command runs are drawn beside the app, since no view of the
+// app shows them yet, and the session store's workspace and recent workspaces are there to read.
+import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { registerGatewayHandler } from "../../src/gateway/handler-registry";
+import { useCommandStore, type CommandRun } from "../../src/stores/command-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
+import "./native-live.css";
+
+function describeRun(run: CommandRun): string {
+  const output = [run.stdout, run.stderr, run.error].filter(Boolean).join("").trimEnd();
+  return `${run.requestId}  ${run.status}  $ ${run.command}\n${output}`;
+}
+
+function showCommandRuns(): void {
+  const panel = document.getElementById("e2e-command-runs");
+  if (panel === null) return;
+  const draw = () => {
+    panel.textContent = useCommandStore.getState().runs.map(describeRun).join("\n\n");
+  };
+  useCommandStore.subscribe(draw);
+  draw();
+}
 
 function start(): void {
   const gateway = new URLSearchParams(window.location.search).get("gateway");
@@ -16,7 +36,18 @@ function start(): void {
     streamed.push([type, frame.replaySeq ?? null]);
   });
   renderSignedIn(<App auth={null} />);
-  window.__e2e = { streamed, runtimeSessionId: () => useSessionStore.getState().runtimeSessionId };
+  showCommandRuns();
+  const session = () => useSessionStore.getState();
+  window.__e2e = {
+    streamed,
+    runtimeSessionId: () => session().runtimeSessionId,
+    workspace: () => session().workspace,
+    recentWorkspaces: () => session().recentWorkspaces,
+    openWorkspace: (path: string) =>
+      session().setWorkspace({ path, name: path.split("/").pop() ?? path }),
+    commandRuns: () => useCommandStore.getState().runs,
+    supportedToolNames: desktopNativeToolNames,
+  };
 }
 
 start();

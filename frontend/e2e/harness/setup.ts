@@ -6,6 +6,8 @@ export interface HarnessSetup {
   /** Renders a component that throws instead of the app. */
   failRender?: boolean;
   platformKey?: string;
+  /** The fake gateway's WebSocket address, for the chat harness's stand-in gateway client. */
+  gatewayWs?: string;
 }
 
 /** The sign-in harness's set-up: the app signed out, its gateway the test's fake gateway. */
@@ -17,6 +19,29 @@ export interface SignInHarnessSetup {
   picker?: ({ path: string; name: string } | null | "fail")[];
   /** The opener fails with this text. */
   openerFails?: string;
+  /** Connect the gateway session over a browser WebSocket, as the core's client would. */
+  gatewaySocket?: boolean;
+}
+
+/** A key request's outcome as a test reads it. */
+export type ByokOutcome = { value: unknown } | { error: { message: string; code: string | null } };
+
+/** What a browser test reaches of the page's own-key side. */
+export interface ByokHarnessControls {
+  /** Stores a key and, once the gateway has it, marks it stored, as the settings panel does. */
+  storeKey(provider: string, key: string): Promise<ByokOutcome>;
+  deleteKey(provider: string): Promise<ByokOutcome>;
+  setActiveProvider(provider: string): void;
+  setProviderConfig(
+    provider: string,
+    patch: { baseUrl?: string; model?: string; customHeaders?: Record<string, string> },
+  ): void;
+  markKeyStored(provider: string, masked: string): void;
+  /** The BYOK store's state, as JSON carries it. */
+  state(): Record<string, unknown>;
+  connection(): { status: string; runtimeState: string };
+  /** The BYOK local-storage entry's text. */
+  localEntry(): string | null;
 }
 
 /** What the sign-in harness offers the test besides the double's calls and files. */
@@ -28,12 +53,55 @@ export interface SignInHarnessControls {
   flowTimers(): number;
 }
 
+/** The measurements the Markdown harness takes in the browser, for the benchmark. */
+export interface MarkdownBench {
+  /** Milliseconds to draw a generated reply of `size` characters, laid out. */
+  render(size: number): number;
+  /** The same with every block parsed at once, as if the page could not tell what is seen. */
+  renderWhole(size: number): number;
+  /** Milliseconds of each update while a generated reply of `size` arrives in `chunks` pieces. */
+  stream(size: number, chunks: number): number[];
+  /** Milliseconds to diff two texts of `lines` lines that differ in `changes` of them. */
+  diff(lines: number, changes: number): number;
+}
+
 declare global {
   interface Window {
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
+    __QV_BYOK__?: ByokHarnessControls;
     __QV_DOUBLE__?: { files(): Record<string, unknown>; calls(): { cmd: string; args: unknown }[] };
+    __bench?: MarkdownBench;
     /** Set once a page driven through WebDriver has run its script. */
-    __e2e?: object;
+    __e2e?: { byok?: ByokHarnessControls } & Record<string, unknown>;
+  }
+}
+
+/**
+ * The workspace harness's set-up: the frame signed in, its workspace commands answering from a
+ * folder held in memory, its gateway calls going to the test's fake gateway.
+ */
+export interface WorkspaceHarnessSetup {
+  files?: Record<string, Record<string, unknown>>;
+  /** The open workspace's root and its files by relPath; folders are listed from the paths. */
+  workspace?: { root: string; files: Record<string, string> };
+  /** Successive answers of the folder picker: a folder, or null for a cancel. */
+  picker?: ({ path: string; name: string } | null)[];
+}
+
+/** What the workspace harness offers the test. */
+export interface WorkspaceHarnessControls {
+  /** The files as they are now, after the page's saves. */
+  files(): Record<string, string>;
+  /** Every save the page made, in order. */
+  writes(): { path: string; content: string }[];
+  /** Sets the connection and runtime state the status texts follow. */
+  setConnection(state: { status?: string; runtimeState?: string; lastError?: string | null }): void;
+}
+
+declare global {
+  interface Window {
+    __QV_WORKSPACE__?: WorkspaceHarnessSetup;
+    __QV_WORKSPACE_CONTROLS__?: WorkspaceHarnessControls;
   }
 }

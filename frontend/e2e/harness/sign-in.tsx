@@ -5,6 +5,8 @@ import { App } from "../../src/App";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { setDesktopShellForTests } from "../../src/lib/native/transport";
+import { byokControls } from "./byok-controls";
+import { installGatewaySocketDouble } from "./gateway-socket-double";
 import type {} from "./setup";
 import { mountPage } from "./signed-in";
 
@@ -59,6 +61,7 @@ function start(): void {
     if (setup.openerFails !== undefined) throw new Error(setup.openerFails);
     return null;
   });
+  if (setup.gatewaySocket === true) installGatewaySocketDouble(double);
   if (setup.shell === true) {
     setDesktopShellForTests(true);
     double.handle("get_os_locale", () => "en-US");
@@ -83,6 +86,7 @@ function start(): void {
     files: () => Object.fromEntries(store.files),
     calls: () => double.calls,
   };
+  window.__QV_BYOK__ = byokControls();
   window.__QV_SIGN_IN__ = {
     emitEvent: (event, payload) => double.emitEvent(event, payload),
     listenerCount: (event) => listeners.get(event) ?? 0,

@@ -3,6 +3,7 @@
 // breaking the timeline.
 import { readOptionalString, type GatewayRecord } from "./gateway-record";
 import type { RoutedMessage } from "./handler-registry";
+import { optionalField } from "../lib/json";
 
 const STAGES = [
   "intent",
@@ -47,10 +48,6 @@ function texts(value: unknown): string[] | undefined {
   return kept.length === 0 ? undefined : kept.slice(0, MAX_LISTED);
 }
 
-function optional<K extends string, V>(key: K, value: V | null | undefined): Partial<Record<K, V>> {
-  return value === null || value === undefined ? {} : ({ [key]: value } as Record<K, V>);
-}
-
 /** The timeline entry of a work-log message, or null without an id to upsert it by. */
 export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry | null {
   const id = readOptionalString(record, "id");
@@ -60,17 +57,20 @@ export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry | nul
     stage: oneOf(STAGES, record.stage) ?? "action",
     status: oneOf(STATUSES, record.status) ?? "running",
     title: readOptionalString(record, "title") ?? "Working",
-    ...optional("summary", readOptionalString(record, "summary")),
-    ...optional("toolName", readOptionalString(record, "toolName")),
-    ...optional("toolCallId", readOptionalString(record, "toolCallId")),
-    ...optional("decisionReason", readOptionalString(record, "decisionReason")),
-    ...optional("failureReason", readOptionalString(record, "failureReason")),
-    ...optional("sideEffect", oneOf(SIDE_EFFECTS, record.sideEffect)),
-    ...optional("files", texts(record.files)),
-    ...optional("evidence", texts(record.evidence)),
-    ...optional("approvalState", oneOf(APPROVAL_STATES, record.approvalState)),
-    ...optional("durationMs", typeof record.durationMs === "number" ? record.durationMs : null),
-    ...optional("retrySafe", typeof record.retrySafe === "boolean" ? record.retrySafe : null),
+    ...optionalField("summary", readOptionalString(record, "summary")),
+    ...optionalField("toolName", readOptionalString(record, "toolName")),
+    ...optionalField("toolCallId", readOptionalString(record, "toolCallId")),
+    ...optionalField("decisionReason", readOptionalString(record, "decisionReason")),
+    ...optionalField("failureReason", readOptionalString(record, "failureReason")),
+    ...optionalField("sideEffect", oneOf(SIDE_EFFECTS, record.sideEffect)),
+    ...optionalField("files", texts(record.files)),
+    ...optionalField("evidence", texts(record.evidence)),
+    ...optionalField("approvalState", oneOf(APPROVAL_STATES, record.approvalState)),
+    ...optionalField(
+      "durationMs",
+      typeof record.durationMs === "number" ? record.durationMs : null,
+    ),
+    ...optionalField("retrySafe", typeof record.retrySafe === "boolean" ? record.retrySafe : null),
     origin: "desktop",
   };
 }

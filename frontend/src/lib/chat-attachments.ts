@@ -117,10 +117,12 @@ function finiteSize(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
-/** Renderable records of the well-formed entries of a list that arrived from the gateway. */
-export function normalizeRenderableAttachments(value: unknown): RenderableChatAttachment[] {
+type AttachmentSource = RenderableChatAttachment & { content?: string };
+
+/** The well-formed entries (text id, name and type) of a list that arrived from the gateway. */
+function wellFormedAttachments(value: unknown): AttachmentSource[] {
   if (!Array.isArray(value)) return [];
-  const result: RenderableChatAttachment[] = [];
+  const result: AttachmentSource[] = [];
   for (const entry of value as unknown[]) {
     if (typeof entry !== "object" || entry === null) continue;
     const record = entry as Record<string, unknown>;
@@ -128,21 +130,32 @@ export function normalizeRenderableAttachments(value: unknown): RenderableChatAt
     const name = optionalText(record, "name");
     const type = optionalText(record, "type");
     if (id === undefined || name === undefined || type === undefined) continue;
-    result.push(
-      toRenderableAttachment({
-        id,
-        name,
-        type,
-        size: finiteSize(record.size),
-        preview: optionalText(record, "preview"),
-        contentRef: optionalText(record, "contentRef"),
-        contentUrl: optionalText(record, "contentUrl"),
-        url: optionalText(record, "url"),
-        content: optionalText(record, "content"),
-      }),
-    );
+    result.push({
+      id,
+      name,
+      type,
+      size: finiteSize(record.size),
+      preview: optionalText(record, "preview"),
+      contentRef: optionalText(record, "contentRef"),
+      contentUrl: optionalText(record, "contentUrl"),
+      url: optionalText(record, "url"),
+      content: optionalText(record, "content"),
+    });
   }
   return result;
+}
+
+/** Renderable records of the well-formed entries of a list that arrived from the gateway. */
+export function normalizeRenderableAttachments(value: unknown): RenderableChatAttachment[] {
+  return wellFormedAttachments(value).map(toRenderableAttachment);
+}
+
+/** The same entries as stored with a message: renderable, with their content (else empty). */
+export function normalizeStoredAttachments(value: unknown): ChatAttachment[] {
+  return wellFormedAttachments(value).map((source) => ({
+    ...toRenderableAttachment(source),
+    content: source.content ?? "",
+  }));
 }
 
 export function formatAttachmentSize(bytes: number): string {

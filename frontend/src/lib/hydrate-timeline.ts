@@ -1,6 +1,6 @@
 // Rebuilding the chat timeline from a stored conversation (opening it from the sidebar, an undone
 // delete, start-up). Each message keeps its own time, so the order of what was said survives.
-import { activityPlace } from "../gateway/chat/store-places";
+import { useActivityStore } from "../stores/activity-store";
 import { useTimelineStore } from "../stores/timeline-store";
 import type { ChatMessage } from "../types/session";
 import { toRenderableAttachment } from "./chat-attachments";
@@ -29,5 +29,5 @@ export function hydrateTimelineFromMessages(messages: readonly ChatMessage[]): v
       });
     }
   }
-  activityPlace.current()?.reset();
+  useActivityStore.getState().reset();
 }

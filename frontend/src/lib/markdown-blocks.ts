@@ -30,6 +30,29 @@ const isBlank = (line: string) => line.trim() === "";
  */
 export function splitMarkdownBlocks(text: string): string[] {
   if (DEFINITION.test(text)) return text === "" ? [] : [text];
+  return cutBlocks(text);
+}
+
+/**
+ * The blocks of a text that extends the text `previous` was split from, re-cutting only its
+ * last two blocks: a cut depends only on the complete first line of the block after it, so the
+ * earlier cuts stand. Equal to `splitMarkdownBlocks(text)`.
+ */
+export function extendMarkdownBlocks(
+  previous: { text: string; blocks: string[] },
+  text: string,
+): string[] {
+  if (previous.blocks.length < 3 || !text.startsWith(previous.text)) {
+    return splitMarkdownBlocks(text);
+  }
+  const kept = previous.blocks.slice(0, -2);
+  const keptLength = kept.reduce((length, block) => length + block.length, 0);
+  const tail = text.slice(keptLength);
+  if (DEFINITION.test(tail)) return splitMarkdownBlocks(text);
+  return [...kept, ...cutBlocks(tail)];
+}
+
+function cutBlocks(text: string): string[] {
   const blocks: string[] = [];
   let blockStart = 0;
   let blockIsList = false;
@@ -58,4 +81,38 @@ export function splitMarkdownBlocks(text: string): string[] {
   }
   if (blockStart < text.length) blocks.push(text.slice(blockStart));
   return blocks;
+}
+
+export interface FencedBlock {
+  /** The info string's first word, as the Markdown parser gives it. */
+  lang: string;
+  /** The rest of the info string, or undefined. */
+  meta?: string;
+  code: string;
+}
+
+/**
+ * The fenced code block a block consists of, read without the Markdown parser (which takes
+ * hundreds of milliseconds over a long block, and a streamed one is read again for every
+ * piece); null for anything else, and for info strings holding escapes or character
+ * references, which only the parser decodes. The block's fence must be closed.
+ */
+export function readFencedBlock(block: string): FencedBlock | null {
+  const lines = block.replace(/\s+$/, "").split("\n");
+  const opening = lines[0] ?? "";
+  const marker = fenceOpening(opening);
+  if (marker === null || lines.length < 2 || !closesFence(lines.at(-1) ?? "", marker)) return null;
+  const indent = opening.length - opening.trimStart().length;
+  const info = opening.slice(indent + marker.length).trim();
+  if (info === "" || /[\\&]/.test(info)) return null;
+  const content = lines.slice(1, -1);
+  if (content.some((line) => closesFence(line, marker))) return null;
+  const [lang = ""] = info.split(/[ \t]/, 1);
+  const meta = info.slice(lang.length).trim();
+  const unindent = new RegExp(`^ {0,${indent}}`);
+  return {
+    lang,
+    ...(meta === "" ? {} : { meta }),
+    code: content.map((line) => line.replace(unindent, "")).join("\n"),
+  };
 }

@@ -72,6 +72,22 @@ interface Block {
   body: string;
 }
 
+function isWordCode(code: number): boolean {
+  return (
+    (code >= 48 && code <= 57) || // 0-9
+    (code >= 65 && code <= 90) || // A-Z
+    (code >= 97 && code <= 122) || // a-z
+    code === 95 // _
+  );
+}
+
+/** Where the run of word characters starting at `from` ends. */
+function wordEnd(text: string, from: number): number {
+  let end = from;
+  while (end < text.length && isWordCode(text.charCodeAt(end))) end += 1;
+  return end;
+}
+
 /** Positions of the closing tags of every type name, each list in text order. */
 function indexClosingTags(text: string): Map<string, number[]> {
   const byType = new Map<string, number[]>();
@@ -99,24 +115,21 @@ function candidateBlocks(text: string): Block[] {
   for (;;) {
     const start = text.indexOf("[", from);
     if (start < 0) return blocks;
+    from = start + 1;
+    // The type name first: a tag that is never closed needs no closer look.
+    const list = closings.get(text.slice(start + 1, wordEnd(text, start + 1)));
+    if (list === undefined) continue;
     OPENING_TAG.lastIndex = start;
     const opening = OPENING_TAG.exec(text);
     const type = opening?.[1];
-    const list = type === undefined ? undefined : closings.get(type);
-    if (opening === null || type === undefined || list === undefined) {
-      from = start + 1;
-      continue;
-    }
+    if (opening === null || type === undefined) continue;
     let bodyStart = start + opening[0].length;
     if (text[bodyStart] === "\n") bodyStart += 1;
     let cursor = cursors.get(type) ?? 0;
     let close = list[cursor];
     while (close !== undefined && close < bodyStart) close = list[++cursor];
     cursors.set(type, cursor);
-    if (close === undefined) {
-      from = start + 1;
-      continue;
-    }
+    if (close === undefined) continue;
     const bodyEnd = close > bodyStart && text[close - 1] === "\n" ? close - 1 : close;
     const end = close + type.length + 3;
     blocks.push({
@@ -163,12 +176,16 @@ function unwrapBlocks(text: string, unwraps: (type: string) => boolean): string 
     pieces.push(text.slice(copied, block.start), block.body.trim());
     copied = block.end;
   }
+  if (copied === 0) return text;
   pieces.push(text.slice(copied));
   return pieces.join("");
 }
 
 function deleteStrayTags(text: string): string {
-  const inCode = codeSpanCursor(codeSpans(text));
+  const spans = codeSpans(text);
+  // Without code spans every stray tag goes, and a plain replace is several times faster.
+  if (spans.length === 0) return text.replace(STRAY_TAG, "");
+  const inCode = codeSpanCursor(spans);
   return text.replace(STRAY_TAG, (tag: string, offset: number) => (inCode(offset) ? tag : ""));
 }
 

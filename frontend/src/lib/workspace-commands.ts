@@ -5,7 +5,8 @@ import { invoke } from "./native";
 
 export interface FileEntry {
   kind: "file" | "directory";
-  size: number;
+  /** Bytes; null for folders and links. */
+  size: number | null;
   /** The entry's full path. */
   path: string;
   /** Relative to the workspace root, "/"-separated. */

@@ -1,21 +1,12 @@
 // Who is signed in: the session status, the access token (memory only, never persisted) and
 // the user record. The sign-in operations fill it; the frame and the stores follow it.
+import type { AccountUser } from "@quorvantel/shared";
 import { create } from "zustand";
 
 export type AuthStatus = "signed_out" | "signing_in" | "signed_in";
 
-export interface User {
-  id: string;
-  email: string;
-  name: string;
-  role: string;
-  plan: string;
-  planCode: string;
-  /** The account's interface language (BCP 47). */
-  language?: string;
-  /** A missing value counts as verified. */
-  emailVerified?: boolean;
-}
+/** The signed-in account, as the gateway answers it. */
+export type User = AccountUser;
 
 interface AuthState {
   status: AuthStatus;

@@ -46,17 +46,18 @@ export function registerRuntimeReset(slot: ResetSlot, reset: () => void): void {
   resets.set(slot, reset);
 }
 
-function runSlots(slots: readonly ResetSlot[]): void {
+/** Runs the registered resets of these slots, in the order given. */
+export function resetSlots(slots: readonly ResetSlot[]): void {
   for (const slot of slots) resets.get(slot)?.();
 }
 
 export function resetWorkspaceScopedDesktopState(): void {
-  runSlots(WORKSPACE_SCOPED_SLOTS);
+  resetSlots(WORKSPACE_SCOPED_SLOTS);
 }
 
 export function resetAuthScopedDesktopState(): void {
   resetWorkspaceScopedDesktopState();
-  runSlots(AUTH_SCOPED_SLOTS);
+  resetSlots(AUTH_SCOPED_SLOTS);
 }
 
 let runtimeBound = false;
@@ -71,6 +72,6 @@ export function bindDesktopRuntimeToAuth(): void {
   runtimeBound = true;
   onUserIdChange(() => {
     resetAuthScopedDesktopState();
-    runSlots([GATEWAY_RESUME_SLOT]);
+    resetSlots([GATEWAY_RESUME_SLOT]);
   });
 }

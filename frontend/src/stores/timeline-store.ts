@@ -28,6 +28,7 @@ import type {
 } from "../lib/timeline-types";
 import type { RenderableChatAttachment } from "../lib/chat-attachments";
 import { registerRuntimeReset } from "./runtime-reset";
+import { optionalField } from "../lib/json";
 
 export interface UserTextInput {
   id?: string;
@@ -139,10 +140,6 @@ export function routingOf(meta: StreamCompletionMeta): TimelineRouting {
   };
 }
 
-function optional<K extends string, V>(key: K, value: V | undefined): Partial<Record<K, V>> {
-  return value === undefined ? {} : ({ [key]: value } as Record<K, V>);
-}
-
 interface Found<T> {
   index: number;
   item: T;
@@ -198,8 +195,8 @@ function upsertStep(
         id: step.id,
         name: step.name ?? step.id,
         status: step.status,
-        ...optional("tool", step.tool),
-        ...optional("error", step.error),
+        ...optionalField("tool", step.tool),
+        ...optionalField("error", step.error),
       },
     ];
   }
@@ -208,9 +205,9 @@ function upsertStep(
       ? {
           ...current,
           status: step.status,
-          ...optional("name", step.name),
-          ...optional("tool", step.tool),
-          ...optional("error", step.error),
+          ...optionalField("name", step.name),
+          ...optionalField("tool", step.tool),
+          ...optionalField("error", step.error),
         }
       : current,
   );
@@ -235,8 +232,8 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         id,
         ts: input.ts ?? Date.now(),
         content: input.content,
-        ...optional("origin", input.origin),
-        ...optional("attachments", input.attachments),
+        ...optionalField("origin", input.origin),
+        ...optionalField("attachments", input.attachments),
       };
       append(item);
       return id;
@@ -252,14 +249,14 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         ts: input.ts ?? Date.now(),
         content: input.content,
         streaming: false,
-        ...optional("origin", input.origin),
-        ...optional("model", input.model),
+        ...optionalField("origin", input.origin),
+        ...optionalField("model", input.model),
         ...(meta === undefined
           ? {}
           : {
               routing: routingOf(meta),
-              ...optional("totalTokens", meta.totalTokens),
-              ...optional("cost", meta.cost),
+              ...optionalField("totalTokens", meta.totalTokens),
+              ...optionalField("cost", meta.cost),
             }),
       };
       append(item);
@@ -298,7 +295,7 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
           kind: "agent-worklog",
           id,
           ts: Date.now(),
-          ...optional("origin", origin),
+          ...optionalField("origin", origin),
           ...fields,
         });
         return id;
@@ -310,7 +307,7 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
           kind: "agent-worklog",
           id,
           ts: Date.now(),
-          ...optional("origin", keptOrigin),
+          ...optionalField("origin", keptOrigin),
           ...fields,
         }),
       });
@@ -341,8 +338,8 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
           ...existing,
           ts: Date.now(),
           streaming: true,
-          ...optional("model", model ?? existing.model),
-          ...optional("origin", origin ?? existing.origin),
+          ...optionalField("model", model ?? existing.model),
+          ...optionalField("origin", origin ?? existing.origin),
         };
       } else {
         next.push({
@@ -351,8 +348,8 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
           ts: Date.now(),
           content: "",
           streaming: true,
-          ...optional("origin", origin),
-          ...optional("model", model),
+          ...optionalField("origin", origin),
+          ...optionalField("model", model),
         });
       }
       set({ timeline: next, activeStreamItemId: id });
@@ -400,7 +397,7 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         kind: "workflow-phase",
         id: itemId,
         ts: Date.now(),
-        ...optional("origin", origin),
+        ...optionalField("origin", origin),
         ...phase,
       } as WorkflowPhaseItem;
       append(item);
@@ -416,8 +413,8 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         planId,
         status: status ?? "draft",
         steps: steps ?? [],
-        ...optional("title", title),
-        ...optional("origin", origin),
+        ...optionalField("title", title),
+        ...optionalField("origin", origin),
       });
       return itemId;
     },
@@ -431,10 +428,10 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         item.kind === "plan-card" && item.planId === input.planId
           ? {
               ...item,
-              ...optional("title", input.title),
-              ...optional("status", input.status),
-              ...optional("steps", input.steps),
-              ...optional("origin", input.origin),
+              ...optionalField("title", input.title),
+              ...optionalField("status", input.status),
+              ...optionalField("steps", input.steps),
+              ...optionalField("origin", input.origin),
             }
           : item,
       );
@@ -444,7 +441,7 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
     patchPlanStatus: (planId, status, error) =>
       update((item) =>
         item.kind === "plan-card" && item.planId === planId
-          ? { ...item, status, ...optional("error", error) }
+          ? { ...item, status, ...optionalField("error", error) }
           : item,
       ),
 
@@ -457,9 +454,9 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
             ? {
                 ...step,
                 status: patch.status ?? step.status,
-                ...optional("error", patch.error),
-                ...optional("description", patch.description),
-                ...optional("targetFiles", patch.targetFiles),
+                ...optionalField("error", patch.error),
+                ...optionalField("description", patch.description),
+                ...optionalField("targetFiles", patch.targetFiles),
               }
             : step,
         );
@@ -480,9 +477,9 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
           flowId: input.flowId,
           status: input.status ?? "planning",
           steps: input.steps ?? [],
-          ...optional("title", input.title),
-          ...optional("description", input.description),
-          ...optional("origin", input.origin),
+          ...optionalField("title", input.title),
+          ...optionalField("description", input.description),
+          ...optionalField("origin", input.origin),
         });
         return id;
       }
@@ -490,11 +487,11 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         item.kind === "cascade-flow" && item.flowId === input.flowId
           ? {
               ...item,
-              ...optional("title", input.title),
-              ...optional("description", input.description),
-              ...optional("status", input.status),
-              ...optional("steps", input.steps),
-              ...optional("origin", input.origin),
+              ...optionalField("title", input.title),
+              ...optionalField("description", input.description),
+              ...optionalField("status", input.status),
+              ...optionalField("steps", input.steps),
+              ...optionalField("origin", input.origin),
             }
           : item,
       );
@@ -524,7 +521,7 @@ export const useTimelineStore = create<TimelineState>()((set, get) => {
         args,
         status: "pending",
         previewLoading: true,
-        ...optional("origin", origin),
+        ...optionalField("origin", origin),
       });
       return id;
     },

@@ -88,4 +88,46 @@ describe("editor tabs", () => {
     expect(await saving).toBe(true);
     expect(store().openFile).toMatchObject({ content: "three", savedContent: "two" });
   });
+
+  it("writes overlapping saves of one file in order and shows saving until the last is done", async () => {
+    double.handle("workspace_read_file", () => "one");
+    holdCommand("workspace_write_file", (args) => String(args.content));
+    await store().openFileInEditor("/w", file("a"));
+    store().updateOpenFileContent("/w/a", "two");
+    const first = store().saveOpenFile("/w");
+    store().updateOpenFileContent("/w/a", "three");
+    const second = store().saveOpenFile("/w");
+    await vi.waitFor(() => expect(pending.has("two")).toBe(true));
+    // The newer text is not written while the older write is still under way.
+    expect(pending.has("three")).toBe(false);
+    pending.get("two")?.(null);
+    expect(await first).toBe(true);
+    expect(store().saving).toBe(true);
+    await vi.waitFor(() => expect(pending.has("three")).toBe(true));
+    pending.get("three")?.(null);
+    expect(await second).toBe(true);
+    expect(store().saving).toBe(false);
+    expect(store().openFile).toMatchObject({ content: "three", savedContent: "three" });
+    const written = double.calls.filter((call) => call.cmd === "workspace_write_file");
+    expect(written.map((call) => call.args.content)).toEqual(["two", "three"]);
+  });
+
+  it("still writes the next save of a file after one failed", async () => {
+    double.handle("workspace_read_file", () => "one");
+    let attempt = 0;
+    double.handle("workspace_write_file", () => {
+      attempt += 1;
+      if (attempt === 1) throw new Error("disk full");
+      return null;
+    });
+    await store().openFileInEditor("/w", file("a"));
+    store().updateOpenFileContent("/w/a", "two");
+    const [failed, saved] = await Promise.all([
+      store().saveOpenFile("/w"),
+      store().saveOpenFile("/w"),
+    ]);
+    expect([failed, saved]).toEqual([false, true]);
+    expect(store().openFile).toMatchObject({ savedContent: "two" });
+    expect(store().saveError).toBeNull();
+  });
 });

@@ -80,6 +80,10 @@ function withTab(
   return { editorTabs, openFile };
 }
 
+/** The last save of each file (by full path) still under way, which the next one waits for. */
+const saveQueues = new Map<string, Promise<unknown>>();
+let savesRunning = 0;
+
 export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set, get) => ({
   ...INITIAL,
 
@@ -144,18 +148,31 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
     const target = path ?? get().activeFilePath;
     const tab = get().editorTabs.find((candidate) => candidate.entry.path === target);
     if (workspacePath === "" || tab === undefined) return false;
+    const filePath = tab.entry.path;
     const written = tab.content;
+    savesRunning += 1;
     set({ saving: true, saveError: null });
+    // Saves of one file follow each other: an older text can never land after a newer one.
+    const previous = saveQueues.get(filePath) ?? Promise.resolve();
+    const write = previous.then(() =>
+      workspaceWriteFile(workspacePath, tab.entry.relPath, written),
+    );
+    const queued = write.catch(() => undefined);
+    saveQueues.set(filePath, queued);
     try {
-      await workspaceWriteFile(workspacePath, tab.entry.relPath, written);
+      await write;
       set((state) => ({
-        ...withTab(state, tab.entry.path, (current) => ({ ...current, savedContent: written })),
-        saving: false,
+        ...withTab(state, filePath, (current) => ({ ...current, savedContent: written })),
+        saveError: null,
       }));
       return true;
     } catch (error) {
-      set({ saving: false, saveError: errorText(error) });
+      set({ saveError: errorText(error) });
       return false;
+    } finally {
+      savesRunning -= 1;
+      if (saveQueues.get(filePath) === queued) saveQueues.delete(filePath);
+      set({ saving: savesRunning > 0 });
     }
   },
 

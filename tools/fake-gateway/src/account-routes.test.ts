@@ -1,34 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { DEMO_ACCESS_TOKEN, installAccountRoutes } from "./account-routes.js";
-import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { useRouteGateway } from "./test-support/route-gateway.js";
 
-let gateway: FakeGateway;
-beforeAll(async () => {
-  gateway = await startFakeGateway();
-});
-afterAll(() => gateway.close());
-beforeEach(() => {
-  gateway.clear();
-  installAccountRoutes(gateway);
-});
-
-async function call(
-  method: string,
-  path: string,
-  options: { token?: string; body?: unknown } = {},
-) {
-  const headers: Record<string, string> = {
-    authorization: `Bearer ${options.token ?? DEMO_ACCESS_TOKEN}`,
-  };
-  if (options.body !== undefined) headers["content-type"] = "application/json";
-  const response = await fetch(`${gateway.httpUrl}${path}`, {
-    method,
-    headers,
-    body: options.body === undefined ? undefined : JSON.stringify(options.body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text === "" ? undefined : (JSON.parse(text) as unknown) };
-}
+const { gateway, call } = useRouteGateway(installAccountRoutes, DEMO_ACCESS_TOKEN);
 
 const ROUTES: [string, string][] = [
   ["GET", "/api/chat/conversations?page=1&limit=50"],
@@ -120,8 +94,8 @@ describe("account REST routes", () => {
   });
 
   it("accepts another token when told one", async () => {
-    gateway.clear();
-    installAccountRoutes(gateway, { accessToken: "other" });
+    gateway().clear();
+    installAccountRoutes(gateway(), { accessToken: "other" });
     expect((await call("GET", "/api/usage/summary", { token: "other" })).status).toBe(200);
     expect((await call("GET", "/api/usage/summary")).status).toBe(401);
   });

@@ -1,6 +1,7 @@
 import { DEMO_ACCESS_TOKEN } from "./demo-account.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject } from "./json.js";
+import { StoredKeys } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
 
 export { DEMO_ACCESS_TOKEN };
@@ -10,6 +11,8 @@ export interface AccountRoutesOptions {
   accessToken?: string;
   /** Which bearer tokens sign the account in (the auth routes' live sessions). */
   accepts?: (token: string) => boolean;
+  /** The account's stored keys, shared with the key requests; the demo's one key when absent. */
+  keys?: StoredKeys;
 }
 
 interface Preferences {
@@ -57,7 +60,7 @@ const CATALOG_PROVIDERS = [
   },
 ];
 
-const API_KEYS = [
+const DEMO_API_KEYS = [
   {
     provider: "openai",
     masked: "sk-...a1b2",
@@ -81,8 +84,12 @@ const failure = (status: number, message: string, code: string): RouteReply => (
  * bodies where it does not). Every route wants a bearer token it accepts and answers 401
  * without one. Preferences and deletions are kept for the gateway's lifetime.
  */
-export function installAccountRoutes(gateway: FakeGateway, options: AccountRoutesOptions = {}) {
+export function installAccountRoutes(
+  gateway: FakeGateway,
+  options: AccountRoutesOptions = {},
+): { keys: StoredKeys } {
   const token = options.accessToken ?? DEMO_ACCESS_TOKEN;
+  const keys = options.keys ?? new StoredKeys(DEMO_API_KEYS);
   const accepts = options.accepts ?? ((given: string) => given === token);
   const conversations = [...CONVERSATIONS];
   const preferences: Preferences = { aiProvider: "openai", aiModel: "gpt-4.1", usageMode: "SAAS" };
@@ -181,6 +188,7 @@ export function installAccountRoutes(gateway: FakeGateway, options: AccountRoute
   gateway.route(
     "GET",
     "/api/user/api-keys",
-    authed(() => ok({ apiKeys: API_KEYS })),
+    authed(() => ok({ apiKeys: keys.list() })),
   );
+  return { keys };
 }

@@ -1,45 +1,9 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { DEMO_ACCOUNT } from "./demo-account.js";
-import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { useRouteGateway } from "./test-support/route-gateway.js";
 
-let gateway: FakeGateway;
-beforeAll(async () => {
-  gateway = await startFakeGateway();
-});
-afterAll(() => gateway.close());
-beforeEach(() => {
-  gateway.clear();
-  installDemoRoutes(gateway);
-});
-
-interface Answer {
-  status: number;
-  body: unknown;
-  location: string | null;
-}
-
-async function call(
-  method: string,
-  path: string,
-  options: { token?: string; body?: unknown } = {},
-): Promise<Answer> {
-  const headers: Record<string, string> = {};
-  if (options.token !== undefined) headers.authorization = `Bearer ${options.token}`;
-  if (options.body !== undefined) headers["content-type"] = "application/json";
-  const response = await fetch(`${gateway.httpUrl}${path}`, {
-    method,
-    headers,
-    body: options.body === undefined ? undefined : JSON.stringify(options.body),
-    redirect: "manual",
-  });
-  const text = await response.text();
-  return {
-    status: response.status,
-    body: text === "" ? undefined : (JSON.parse(text) as unknown),
-    location: response.headers.get("location"),
-  };
-}
+const { call } = useRouteGateway(installDemoRoutes);
 
 interface Tokens {
   accessToken: string;
@@ -129,7 +93,7 @@ describe("sign-in routes", () => {
     const session = await signIn();
     expect(
       await call("POST", "/api/auth/logout", { token: session.accessToken, body: {} }),
-    ).toEqual({ status: 200, body: { success: true }, location: null });
+    ).toEqual({ status: 200, body: { success: true } });
     expect((await call("GET", "/api/auth/me", { token: session.accessToken })).status).toBe(401);
     expect((await call("GET", "/api/usage/summary", { token: session.accessToken })).status).toBe(
       401,

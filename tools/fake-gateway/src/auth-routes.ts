@@ -3,6 +3,7 @@ import { installAccountRoutes } from "./account-routes.js";
 import { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject, type JsonObject } from "./json.js";
+import { installKeyRequests, type KeyRequests } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
 
 /** The code that verifies a newly registered account's e-mail address. */
@@ -190,9 +191,17 @@ function installOAuthRoutes(gateway: FakeGateway, book: AuthBook): void {
   });
 }
 
-/** The demo account's whole REST side: the auth routes and the account routes they sign in. */
-export function installDemoRoutes(gateway: FakeGateway): AuthBook {
+/**
+ * The demo account's whole side: the auth routes, the account routes they sign in, and the
+ * key requests on the socket, which share the account's stored keys.
+ */
+export function installDemoRoutes(gateway: FakeGateway): {
+  book: AuthBook;
+  keyRequests: KeyRequests;
+} {
   const book = installAuthRoutes(gateway);
-  installAccountRoutes(gateway, { accepts: (token) => book.accountOfAccess(token) !== undefined });
-  return book;
+  const { keys } = installAccountRoutes(gateway, {
+    accepts: (token) => book.accountOfAccess(token) !== undefined,
+  });
+  return { book, keyRequests: installKeyRequests(gateway, keys) };
 }

@@ -1,17 +1,8 @@
 import { randomBytes } from "node:crypto";
+import type { AccountUser } from "@quorvantel/shared";
 import { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
 
-/** An account as the gateway answers it (`/api/auth/me`, the login's `user`). */
-export interface AccountUser {
-  id: string;
-  email: string;
-  name: string;
-  role: string;
-  plan: string;
-  planCode: string;
-  language?: string;
-  emailVerified: boolean;
-}
+export type { AccountUser };
 
 /** An issued pair of tokens; refreshing replaces both. */
 export interface IssuedSession {

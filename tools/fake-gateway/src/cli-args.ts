@@ -1,9 +1,12 @@
 import { parseArgs } from "node:util";
 
-export const USAGE = "usage: fake-gateway [--port N] [--tls-cert FILE --tls-key FILE]";
+export const USAGE =
+  "usage: fake-gateway [--port N] [--tls-cert FILE --tls-key FILE] [--demo-agent]";
 
 export interface CliOptions {
   port: number;
+  /** The scripted agent greets new sessions and answers chat turns. */
+  demoAgent?: boolean;
   tls?: { certFile: string; keyFile: string };
 }
 
@@ -11,7 +14,7 @@ export interface CliOptions {
 export class UsageError extends Error {}
 
 export function parseCliArgs(args: string[]): CliOptions {
-  let values: { port?: string; "tls-cert"?: string; "tls-key"?: string };
+  let values: { port?: string; "tls-cert"?: string; "tls-key"?: string; "demo-agent"?: boolean };
   try {
     ({ values } = parseArgs({
       args,
@@ -19,19 +22,21 @@ export function parseCliArgs(args: string[]): CliOptions {
         port: { type: "string" },
         "tls-cert": { type: "string" },
         "tls-key": { type: "string" },
+        "demo-agent": { type: "boolean" },
       },
     }));
   } catch (error) {
     throw new UsageError((error as Error).message);
   }
   const port = parsePort(values.port ?? "0");
+  const demo = values["demo-agent"] === true ? { demoAgent: true } : {};
   const certFile = values["tls-cert"];
   const keyFile = values["tls-key"];
-  if (certFile === undefined && keyFile === undefined) return { port };
+  if (certFile === undefined && keyFile === undefined) return { port, ...demo };
   if (certFile === undefined || keyFile === undefined) {
     throw new UsageError("--tls-cert and --tls-key go together");
   }
-  return { port, tls: { certFile, keyFile } };
+  return { port, ...demo, tls: { certFile, keyFile } };
 }
 
 function parsePort(text: string): number {

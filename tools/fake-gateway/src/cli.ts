@@ -4,6 +4,7 @@ import { readFile } from "node:fs/promises";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { DEMO_ACCOUNT } from "./demo-account.js";
+import { installDemoAgent } from "./demo-agent.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
 async function main(): Promise<void> {
@@ -22,6 +23,7 @@ async function main(): Promise<void> {
   };
   const gateway = await startFakeGateway({ port: options.port, tls });
   installDemoRoutes(gateway);
+  if (options.demoAgent === true) installDemoAgent(gateway);
   stopOnShutdownRequest(gateway);
   // The parent reads this one line to learn where the gateway listens and how to sign in.
   const ready = {

@@ -40,6 +40,7 @@ export class ConnectionHub {
   #lastAwaitedId = 0;
   readonly #frameWaiters = new Waiters<RecordedFrame>();
   readonly #connectionWaiters = new Waiters<number>();
+  readonly #listeners = new Set<(recorded: RecordedFrame) => void>();
 
   accept(ws: WebSocket, request: IncomingMessage): void {
     const id = ++this.#lastId;
@@ -97,6 +98,12 @@ export class ConnectionHub {
 
   script(rule: ScriptRule): void {
     this.#rules.push(rule);
+  }
+
+  /** Calls the listener with every frame received from now on; returns the undo. */
+  onFrame(listener: (recorded: RecordedFrame) => void): () => void {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
   }
 
   /** Forgets recorded frames, handshakes, sessions and rules; open connections stay. */
@@ -182,9 +189,11 @@ export class ConnectionHub {
     this.#frameWaiters.notify(recorded);
     if (recorded.frame?.type === "hello") this.#answerHello(recorded);
     for (const rule of this.#rules) {
-      if (!ruleMatches(rule, recorded)) continue;
-      for (const reply of rule.reply) this.send(reply, recorded.connection);
+      if (recorded.frame === null || !ruleMatches(rule, recorded)) continue;
+      const replies = typeof rule.reply === "function" ? rule.reply(recorded.frame) : rule.reply;
+      for (const reply of replies) this.send(reply, recorded.connection);
     }
+    for (const listener of [...this.#listeners]) listener(recorded);
   }
 
   /** A valid hello joins a session and is acknowledged; any other is refused and closed. */

@@ -90,6 +90,48 @@ describe("fake gateway control API", () => {
     await fixture.gateway().waitForFrame((frame) => frame.data === "later");
   });
 
+  it.each([
+    ["at its top level", { type: "file_list", requestId: "r1", data: { files: [] } }],
+    ["in its data", { type: "file_content", data: { requestId: "r1", content: "x" } }],
+  ])("sends a request and answers the frame that answers it %s", async (_where, reply) => {
+    const app = await open();
+    // Earlier and unrelated frames with the same or another id are not the answer.
+    app.ws.send(JSON.stringify({ type: "file_list", requestId: "r1", data: { stale: true } }));
+    await fixture.gateway().waitForFrame((frame) => frame.frame?.type === "file_list");
+    const asked = control("POST", "request", {
+      frame: { type: "file_list", requestId: "r1", data: { path: "/" } },
+    });
+    expect(JSON.parse(await app.next())).toEqual({
+      type: "file_list",
+      requestId: "r1",
+      data: { path: "/" },
+    });
+    app.ws.send(JSON.stringify({ type: "file_list", requestId: "r2" }));
+    app.ws.send("not json");
+    app.ws.send(JSON.stringify(reply));
+    expect(await asked).toEqual({ status: 200, body: { answer: reply } });
+  });
+
+  it.each([
+    [
+      { frame: { type: "file_list", requestId: "r1" }, timeoutMs: 50 },
+      true,
+      504,
+      "timed out after 50 ms waiting for a matching frame",
+    ],
+    [{ frame: { type: "file_list", requestId: "r1" } }, false, 409, "no open connection"],
+    [
+      { frame: { type: "file_list" } },
+      true,
+      400,
+      '"frame" must be an object with a non-empty string "requestId"',
+    ],
+    [{ frame: "text" }, true, 400, '"frame" must be an object with a non-empty string "requestId"'],
+  ])("a request %j (connected: %s) answers %i", async (body, connected, status, error) => {
+    if (connected) await open();
+    expect(await control("POST", "request", body)).toEqual({ status, body: { error } });
+  });
+
   it("answers 409 when there is no connection to send to", async () => {
     expect(await control("POST", "send", { frame: "x" })).toEqual({
       status: 409,

@@ -1,4 +1,5 @@
 import { ConnectionError } from "./connections.js";
+import { conversationRequestEndpoint, streamReplyEndpoint } from "./chat-control.js";
 import type { FakeGateway } from "./gateway.js";
 import {
   BadControlRequest,
@@ -14,8 +15,10 @@ import {
   requiredBase64,
   requiredString,
 } from "./control-input.js";
+import { requestIdOf } from "./frames.js";
 import type { JsonObject } from "./json.js";
 import type { RouteReply, RouteRequest } from "./routes.js";
+import { WaitTimeout } from "./waiters.js";
 
 /** Where the control API lives, so a test written in any language can script the gateway. */
 export const CONTROL_PREFIX = "/__control/";
@@ -41,6 +44,18 @@ const endpoints: Record<string, Endpoint> = {
       repeat: optionalPositive(body, "repeat"),
     };
     return { body: { sent: gateway.send(frame, options) } };
+  },
+  "POST request": async (gateway, body) => {
+    const frame = outgoingFrame(body.frame, '"frame"');
+    const requestId = typeof frame === "string" ? undefined : requestIdOf(frame);
+    if (typeof frame === "string" || requestId === undefined) {
+      throw new BadControlRequest('"frame" must be an object with a non-empty string "requestId"');
+    }
+    const options = {
+      connection: optionalNumber(body, "connection"),
+      timeoutMs: optionalPositive(body, "timeoutMs"),
+    };
+    return { body: { answer: await gateway.request({ ...frame, requestId }, options) } };
   },
   "POST send-raw": (gateway, body) => {
     const options = {
@@ -86,6 +101,8 @@ const endpoints: Record<string, Endpoint> = {
     });
     return OK;
   },
+  "POST stream-reply": streamReplyEndpoint,
+  "POST conversation-request": conversationRequestEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();
     return OK;
@@ -109,6 +126,7 @@ export async function answerControl(
   } catch (error) {
     if (error instanceof BadControlRequest) return { status: 400, body: { error: error.message } };
     if (error instanceof ConnectionError) return { status: 409, body: { error: error.message } };
+    if (error instanceof WaitTimeout) return { status: 504, body: { error: error.message } };
     throw error;
   }
 }

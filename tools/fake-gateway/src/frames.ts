@@ -36,3 +36,21 @@ export function parseFrame(text: string): GatewayFrame | null {
 export function frameText(frame: OutgoingFrame): string {
   return typeof frame === "string" ? frame : JSON.stringify(frame);
 }
+
+/** The frame's own `requestId` when it is a non-empty string, at its top level or in its data. */
+export function requestIdOf(
+  frame: GatewayFrame,
+  where: "top" | "data" = "top",
+): string | undefined {
+  const holder = where === "top" ? frame : frame.data;
+  if (typeof holder !== "object" || holder === null) return undefined;
+  const id = (holder as Record<string, unknown>).requestId;
+  return typeof id === "string" && id !== "" ? id : undefined;
+}
+
+/** Whether a frame answers the request with this id: the id at its top level or in its data. */
+export function answersRequest(frame: GatewayFrame | null, requestId: string): boolean {
+  return (
+    frame !== null && (requestIdOf(frame) === requestId || requestIdOf(frame, "data") === requestId)
+  );
+}

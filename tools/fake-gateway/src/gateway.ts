@@ -5,7 +5,7 @@ import { WebSocketServer } from "ws";
 import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionHub, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
-import type { OutgoingFrame, RecordedFrame } from "./frames.js";
+import { answersRequest, type OutgoingFrame, type RecordedFrame } from "./frames.js";
 import { requestUrl, serveRequests } from "./http-io.js";
 import { RouteTable, type RouteHandler, type RouteReply } from "./routes.js";
 import type { ScriptRule } from "./script.js";
@@ -24,6 +24,11 @@ export interface FakeGatewayOptions {
 export interface SendOptions {
   connection?: number | undefined;
   repeat?: number | undefined;
+}
+
+export interface RequestOptions {
+  connection?: number | undefined;
+  timeoutMs?: number | undefined;
 }
 
 export interface FakeGateway {
@@ -48,6 +53,15 @@ export interface FakeGateway {
   hold(frame: GatewayFrame): number;
   /** Sends bytes unchanged as one text frame (valid UTF-8 or not) or binary frame. */
   sendRaw(bytes: Buffer, options?: SendOptions & { binary?: boolean | undefined }): number;
+  /**
+   * Sends a request the desktop answers (a frame with a string `requestId`, as the gateway's
+   * "file_list" or "read_file") and resolves with the first frame received after it that
+   * carries the same `requestId`, at its top level or in its data.
+   */
+  request(
+    frame: GatewayFrame & { requestId: string },
+    options?: RequestOptions,
+  ): Promise<GatewayFrame>;
   /** The first recorded frame, already received or still to come, that the predicate accepts. */
   waitForFrame(
     accepts: (frame: RecordedFrame) => boolean,
@@ -64,6 +78,8 @@ export interface FakeGateway {
   /** Stops reading from every open connection for `ms` milliseconds. */
   pauseReading(ms: number): void;
   script(rule: ScriptRule): void;
+  /** Calls the listener with every frame received from now on (after the scripted replies). */
+  onFrame(listener: (recorded: RecordedFrame) => void): () => void;
   /** Forgets recorded frames and handshakes, sessions, routes and script rules; connections
    * stay open. */
   clear(): void;
@@ -104,6 +120,19 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     hold: (frame) => hub.hold({ ...frame }),
     sendRaw: (bytes, sendOptions) =>
       hub.sendRaw(bytes, sendOptions?.binary ?? false, sendOptions?.connection),
+    request: async (frame, requestOptions = {}) => {
+      // Frames arrive on later turns of the event loop: none received from here on can be
+      // missed, and none received before can be taken for the answer.
+      const earlier = new Set(hub.frames);
+      hub.send(frame, requestOptions.connection);
+      const answer = await hub.waitForFrame(
+        (recorded) => !earlier.has(recorded) && answersRequest(recorded.frame, frame.requestId),
+        requestOptions.timeoutMs ?? DEFAULT_WAIT_MS,
+      );
+      // answersRequest accepts parsed frames only.
+      if (answer.frame === null) throw new Error("an unparsed frame was taken for an answer");
+      return answer.frame;
+    },
     waitForFrame: (accepts, timeoutMs = DEFAULT_WAIT_MS) => hub.waitForFrame(accepts, timeoutMs),
     waitForConnection: (timeoutMs = DEFAULT_WAIT_MS) => hub.waitForConnection(timeoutMs),
     closeConnections: (code = NORMAL_CLOSURE) => hub.closeAll(code),
@@ -111,6 +140,7 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     dropConnections: () => hub.dropAll(),
     pauseReading: (ms) => hub.pauseReading(ms),
     script: (rule) => hub.script(rule),
+    onFrame: (listener) => hub.onFrame(listener),
     clear: () => {
       hub.clear();
       routes.clear();

@@ -6,3 +6,21 @@ export { installAccountRoutes, type AccountRoutesOptions } from "./account-route
 export { DEMO_VERIFICATION_CODE, installAuthRoutes, installDemoRoutes } from "./auth-routes.js";
 export { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
+export {
+  requestConversations,
+  streamReply,
+  streamReplyFrames,
+  type ConversationRequest,
+  type ReplyCompletion,
+  type StreamReplyOptions,
+} from "./chat-replies.js";
+export { installDemoAgent } from "./demo-agent.js";
+export {
+  installKeyRequests,
+  maskKey,
+  StoredKeys,
+  type KeyRequestOutcome,
+  type KeyRequests,
+  type KeyRequestType,
+  type StoredKey,
+} from "./key-requests.js";

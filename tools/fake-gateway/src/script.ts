@@ -1,3 +1,4 @@
+import type { GatewayFrame } from "@quorvantel/shared";
 import type { OutgoingFrame, RecordedFrame } from "./frames.js";
 
 /** Frames a rule reacts to; an empty match takes every parsed frame. */
@@ -5,10 +6,13 @@ export interface FrameMatch {
   type?: string;
 }
 
-/** When a received frame matches, the frames in `reply` go back on its connection. */
+/**
+ * When a received frame matches, the frames in `reply` go back on its connection; a function
+ * makes them from the frame (answers that echo a request id).
+ */
 export interface ScriptRule {
   match: FrameMatch;
-  reply: OutgoingFrame[];
+  reply: OutgoingFrame[] | ((received: GatewayFrame) => OutgoingFrame[]);
 }
 
 export function ruleMatches(rule: ScriptRule, received: RecordedFrame): boolean {

@@ -1,3 +1,6 @@
+/** A wait that ended without the value it waited for. */
+export class WaitTimeout extends Error {}
+
 interface Waiter<T> {
   accepts: (value: T) => boolean;
   resolve: (value: T) => void;
@@ -12,7 +15,7 @@ export class Waiters<T> {
     return new Promise<T>((resolve, reject) => {
       const timer = setTimeout(() => {
         this.#pending.delete(waiter);
-        reject(new Error(`timed out after ${String(timeoutMs)} ms waiting for ${what}`));
+        reject(new WaitTimeout(`timed out after ${String(timeoutMs)} ms waiting for ${what}`));
       }, timeoutMs);
       const waiter: Waiter<T> = {
         accepts,

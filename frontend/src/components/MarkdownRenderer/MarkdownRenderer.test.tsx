@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import Markdown from "react-markdown";
 import remarkGfm from "remark-gfm";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -19,6 +19,7 @@ beforeEach(() => {
 afterEach(() => {
   useSessionStore.setState({ workspace: null });
   tokenized.mockClear();
+  vi.unstubAllGlobals();
 });
 
 describe("MarkdownRenderer", () => {
@@ -113,5 +114,35 @@ describe("MarkdownRenderer", () => {
     // Line breaks between top-level blocks are the only difference a cut may make.
     const html = (element: Element | null) => element?.innerHTML.replace(/>\n+</g, "><");
     expect(html(container.firstElementChild)).toBe(html(whole.container));
+  });
+
+  it("parses the far part of a huge reply only once it comes near the visible part", () => {
+    const observed: { element: Element; callback: IntersectionObserverCallback }[] = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(private readonly callback: IntersectionObserverCallback) {}
+        observe(element: Element) {
+          observed.push({ element, callback: this.callback });
+        }
+        unobserve = () => undefined;
+      },
+    );
+    const paragraph = `${"word ".repeat(199)}**end**\n\n`;
+    const reply = paragraph.repeat(40) + "Last *one*";
+    const { container } = render(<MarkdownRenderer>{reply}</MarkdownRenderer>);
+    const pending = container.querySelectorAll(".qv-md__pending");
+    // 16 paragraphs of 1,000 characters are drawn at once; the last block, always.
+    expect(container.querySelectorAll("strong")).toHaveLength(16);
+    expect(pending).toHaveLength(24);
+    expect(container.querySelector("em")?.textContent).toBe("one");
+    const first = observed.find((entry) => entry.element === pending[0]);
+    act(() =>
+      first?.callback(
+        [{ isIntersecting: true, target: pending[0] } as IntersectionObserverEntry],
+        {} as IntersectionObserver,
+      ),
+    );
+    expect(container.querySelectorAll("strong")).toHaveLength(17);
   });
 });

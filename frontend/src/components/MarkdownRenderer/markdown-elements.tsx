@@ -23,18 +23,40 @@ function textOf(node: TextTree): string {
   return node.value ?? (node.children ?? []).map(textOf).join("");
 }
 
+/** A fenced code block from its info string's parts and its text. */
+export function FencedCode({
+  rawLang,
+  rawMeta,
+  code,
+  complete,
+}: {
+  rawLang: string;
+  rawMeta?: string;
+  code: string;
+  complete: boolean;
+}): ReactNode {
+  const meta = parseFenceMeta(rawLang, rawMeta);
+  return (
+    <CodeBlock
+      code={code}
+      lang={meta.lang}
+      filename={meta.filename}
+      highlightLines={meta.highlightLines}
+      complete={complete}
+    />
+  );
+}
+
 function Code({ className, node }: ComponentProps<"code"> & ExtraProps): ReactNode {
   const unfinishedEnd = useContext(UnfinishedFenceEnd);
   const text = (node === undefined ? "" : textOf(node)).replace(/\n$/, "");
   const { rawLang, rawMeta } = readCodeFenceProps({ className, node });
   if (rawLang === undefined) return <code className="qv-md__code">{text}</code>;
-  const meta = parseFenceMeta(rawLang, rawMeta);
   return (
-    <CodeBlock
+    <FencedCode
+      rawLang={rawLang}
+      rawMeta={rawMeta}
       code={text}
-      lang={meta.lang}
-      filename={meta.filename}
-      highlightLines={meta.highlightLines}
       complete={node?.position?.end.offset !== unfinishedEnd}
     />
   );
@@ -50,10 +72,14 @@ function Link({ href, children }: ComponentProps<"a"> & ExtraProps): ReactNode {
   );
 }
 
+export function PreformattedPlace({ children }: { children: ReactNode }): ReactNode {
+  return <div className="qv-md__pre">{children}</div>;
+}
+
 export const MARKDOWN_ELEMENTS: Components = {
   code: Code,
   // A code block draws its own frame; a fence without a language keeps its line breaks.
-  pre: ({ children }) => <div className="qv-md__pre">{children}</div>,
+  pre: ({ children }) => <PreformattedPlace>{children}</PreformattedPlace>,
   a: Link,
   img: ({ alt }) => <span className="qv-md__image-alt">{alt}</span>,
   table: ({ children }) => (

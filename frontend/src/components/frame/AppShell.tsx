@@ -1,8 +1,10 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { titleBarInset } from "../../lib/platform";
+import { useServerConversations } from "../../hooks/use-server-conversations";
 import { useShellShortcuts } from "../../hooks/use-shell-shortcuts";
 import { useUpdateCheck } from "../../hooks/use-update-check";
 import { useUIStore } from "../../stores/ui-store";
+import { Sidebar } from "../sidebar/Sidebar";
 import { UpdateBadge } from "../update/UpdateBadge";
 import { UpdateModal } from "../update/UpdateModal";
 import { UpdateToast } from "../update/UpdateToast";
@@ -14,6 +16,7 @@ import "./AppShell.css";
 export function AppShell({ children }: { children: ReactNode }) {
   useUpdateCheck();
   useShellShortcuts();
+  useServerConversations();
   useEffect(() => {
     void useUIStore.getState().hydrate();
   }, []);
@@ -27,7 +30,7 @@ export function AppShell({ children }: { children: ReactNode }) {
       <div className="qv-shell__drag-band" style={{ height: titleBarInset() }} />
       <div className={`qv-shell__body${collapsed ? " qv-shell__body--collapsed" : ""}`}>
         <aside className="qv-shell__sidebar" hidden={collapsed}>
-          <ViewPlace view="sidebar" label="Sidebar" />
+          <Sidebar />
         </aside>
         <main className="qv-shell__main">{children}</main>
       </div>

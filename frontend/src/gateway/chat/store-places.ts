@@ -1,21 +1,14 @@
 // Places where the chat's gateway handlers hand results to stores that other parts of the page
-// own: the activity trace, the context-usage ring, the active-skills bar, the mobile preview and
-// the pending commands run for another device. Each owner fills its place when its module
+// own: the aggregated activity list, the context-usage ring, the active-skills bar, the mobile
+// preview and the pending commands run for another device. Each owner fills its place when its module
 // loads; until then the handlers' results for it are dropped, never shown with invented data.
 import type { GatewayRecord } from "../gateway-record";
 import type { ContextUsage } from "./context-usage";
 import type { SkillActivation } from "../../lib/response-markers";
-import type { ToolActivity, ToolStatusUpdate } from "./tool-progress";
 
-export interface ActivityPlace {
-  /** Replaces the entity with the same id in place, else appends it. */
-  upsert(entity: ToolActivity): void;
-  /** Changes the tool entity with the update's tool id; none: no change. */
-  applyToolStatusUpdate(update: ToolStatusUpdate): void;
-  hasTool(toolId: string): boolean;
+export interface ActivityUpdatePlace {
   /** The gateway's aggregated activity list ("ai.activity.update"), as received. */
   applyActivityUpdate(record: GatewayRecord): void;
-  reset(): void;
 }
 
 export interface ContextUsagePlace {
@@ -63,7 +56,7 @@ function storePlace<T>(): StorePlace<T> {
   };
 }
 
-export const activityPlace = storePlace<ActivityPlace>();
+export const activityUpdatePlace = storePlace<ActivityUpdatePlace>();
 export const contextUsagePlace = storePlace<ContextUsagePlace>();
 export const skillActivationPlace = storePlace<SkillActivationPlace>();
 export const mobilePreviewPlace = storePlace<MobilePreviewPlace>();

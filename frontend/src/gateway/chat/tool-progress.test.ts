@@ -1,42 +1,26 @@
-// Tool reports through the real dispatch into an activity trace that keeps what it is given.
+// Tool reports through the real dispatch into the activity trace.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../../lib/native/testing";
+import { useActivityStore } from "../../stores/activity-store";
 import { useSessionStore } from "../../stores/session-store";
 import type { GatewayRecord } from "../gateway-record";
 import { deliver, startGatewayHarness } from "../test-support";
 import "./places";
-import { activityPlace, mobilePreviewPlace } from "./store-places";
-import type { ToolActivity } from "./tool-progress";
+import { activityUpdatePlace, mobilePreviewPlace } from "./store-places";
 
-let tools: ToolActivity[];
 let previewTold: GatewayRecord[];
 let activityUpdates: GatewayRecord[];
 const undo: (() => void)[] = [];
+const tools = () => useActivityStore.getState().items;
 
 beforeEach(() => {
   startGatewayHarness();
+  useActivityStore.getState().reset();
   useSessionStore.getState().setConversationId("open");
-  tools = [];
   previewTold = [];
   activityUpdates = [];
   undo.push(
-    activityPlace.fill({
-      upsert: (entity) => {
-        tools = [...tools.filter((tool) => tool.id !== entity.id), entity];
-      },
-      applyToolStatusUpdate: ({ toolId, status, errorMessage, ...rest }) => {
-        tools = tools.map((tool) => {
-          if (tool.toolId !== toolId) return tool;
-          const next: ToolActivity = { ...tool, ...rest, status };
-          if (errorMessage === undefined) delete next.errorMessage;
-          else next.errorMessage = errorMessage;
-          return next;
-        });
-      },
-      hasTool: (toolId) => tools.some((tool) => tool.toolId === toolId),
-      applyActivityUpdate: (record) => activityUpdates.push(record),
-      reset: () => (tools = []),
-    }),
+    activityUpdatePlace.fill({ applyActivityUpdate: (record) => activityUpdates.push(record) }),
     mobilePreviewPlace.fill({ notifyMobilePreviewOnWrite: (record) => previewTold.push(record) }),
   );
 });
@@ -57,7 +41,7 @@ describe("tool reports", () => {
       conversationId: "open",
     });
     report("ai.stream.tool.start", { toolId: "t2" });
-    expect(tools).toMatchObject([
+    expect(tools()).toMatchObject([
       {
         id: "tool:t1",
         kind: "tool",
@@ -75,7 +59,7 @@ describe("tool reports", () => {
       executionTime: 12,
     });
     report("ai.stream.tool.complete", { toolId: "unknown" });
-    expect(tools).toMatchObject([
+    expect(tools()).toMatchObject([
       { status: "failed", errorMessage: "denied", executionTimeMs: 12 },
     ]);
     expect(previewTold).toHaveLength(2);
@@ -89,7 +73,7 @@ describe("tool reports", () => {
       result: "y".repeat(500),
       executionTimeMs: 7,
     });
-    expect(tools).toEqual([
+    expect(tools()).toEqual([
       expect.objectContaining({
         id: "tool:t1",
         toolId: "t1",
@@ -110,7 +94,7 @@ describe("tool reports", () => {
       type: "tool_execution_started",
       payload: { toolId: "t3", toolName: "z", data: [1] },
     });
-    expect(tools.map((tool) => tool.resultPreview)).toEqual([undefined, '{"lines":3}', "[1]"]);
+    expect(tools().map((tool) => tool.resultPreview)).toEqual([undefined, '{"lines":3}', "[1]"]);
   });
 
   it.each([
@@ -129,16 +113,16 @@ describe("tool reports", () => {
   ])("%s %j after a start: %s", (type, extra, status, error, told) => {
     report("tool_execution_started", { toolId: "t1", toolName: "shell" });
     report(type, { toolId: "t1", toolName: "shell", ...extra });
-    expect(tools).toHaveLength(1);
-    expect(tools[0]?.status).toBe(status);
-    expect(tools[0]?.errorMessage).toBe(error);
+    expect(tools()).toHaveLength(1);
+    expect(tools()[0]?.status).toBe(status);
+    expect(tools()[0]?.errorMessage).toBe(error);
     expect(previewTold).toHaveLength(told);
   });
 
   it("creates a finished entry for a tool never reported as started, and ignores unknown statuses", () => {
     report("tool_execution_completed", { requestId: "r9", name: "git_commit", executionTime: 30 });
     report("tool_execution_status", { toolId: "t5", toolName: "x", statusType: "paused" });
-    expect(tools).toMatchObject([{ id: "tool:r9", status: "completed", executionTimeMs: 30 }]);
+    expect(tools()).toMatchObject([{ id: "tool:r9", status: "completed", executionTimeMs: 30 }]);
   });
 
   it("passes the aggregated activity list on as received", () => {

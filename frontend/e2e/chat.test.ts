@@ -1,0 +1,129 @@
+// Streamed replies in Chromium over a real WebSocket to the fake gateway: what the chat stores
+// and what it answers the gateway, a BYOK failure's notice, and a replay after a reconnect.
+import {
+  requestConversations,
+  startFakeGateway,
+  streamReply,
+  streamReplyFrames,
+  type FakeGateway,
+} from "@quorvantel/fake-gateway";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { HarnessSetup } from "./harness/setup";
+import { launchChromium, type Browser } from "./support/chromium";
+import { serveHarness } from "./support/harness";
+import type { BuiltPage } from "./support/preview";
+
+let harness: BuiltPage;
+let browser: Browser;
+let gateway: FakeGateway;
+let page: Page;
+
+const WORKSPACE = { path: "/home/t/demo", name: "demo" };
+const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
+
+beforeAll(async () => {
+  harness = await serveHarness("chat.html");
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser.close();
+  await harness.close();
+});
+
+beforeEach(async () => {
+  gateway = await startFakeGateway();
+  page = await browser.context.newPage();
+  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
+  await page.addInitScript((value) => {
+    window.__QV_HARNESS__ = value;
+  }, setup);
+  await page.goto(harness.url);
+  await until("e2e.runtimeSessionId() !== null");
+});
+afterEach(async () => {
+  await page.close();
+  await gateway.close();
+});
+
+interface Shown {
+  kind: string;
+  id: string;
+  content?: string;
+  text?: string;
+}
+
+const inPage = <T>(read: string): Promise<T> =>
+  page.evaluate((expression) => {
+    const e2e = window.__e2e as Record<string, () => unknown>;
+    return e2e[expression]?.();
+  }, read) as Promise<T>;
+const stored = () => inPage<{ id: string; role: string; content: string }[]>("messages");
+const shown = () => inPage<Shown[]>("timeline");
+
+/** Waits in the page until the expression over window.__e2e holds. */
+async function until(expression: string): Promise<void> {
+  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
+}
+
+const SKILL_REPLY = [
+  '[QUOR_SKILL_ACTIVATE slug="pdf-tools"]\n',
+  "Need PDF parsing\n",
+  "[/QUOR_SKILL_ACTIVATE]\n",
+  "Here is the summary.",
+];
+const STRIPPED = "Need PDF parsing\nHere is the summary.";
+
+describe("chat replies in Chromium", () => {
+  it("stores a reply with a skill marker stripped, and answers get_conversation with it", async () => {
+    streamReply(gateway, { conversationId: "c1", messageId: "r1", chunks: SKILL_REPLY });
+    await until("e2e.messages().length === 1");
+    expect(await stored()).toMatchObject([{ id: "r1", role: "assistant", content: STRIPPED }]);
+    expect((await shown()).find((item) => item.id === "r1")?.content).toBe(STRIPPED);
+
+    const answer = await requestConversations(gateway, {
+      type: "get_conversation",
+      data: { conversationId: "c1", workspaceId: `desktop:${WORKSPACE.path}` },
+    });
+    expect(answer).toMatchObject({
+      conversationId: "c1",
+      success: true,
+      conversation: { id: "c1", messages: [{ id: "r1", role: "assistant", content: STRIPPED }] },
+    });
+    const history = await requestConversations(gateway, {
+      type: "get_conversation_history",
+      data: { limit: 0 },
+    });
+    expect(history).toMatchObject({ success: true, totalCount: 1, conversations: [{ id: "c1" }] });
+  });
+
+  it("sets the error line to the BYOK notice of a failed reply", async () => {
+    streamReply(gateway, {
+      conversationId: "c1",
+      chunks: [],
+      error: { code: "BYOK_NO_KEY", message: "No anthropic key stored." },
+    });
+    const notice =
+      "BYOK key not stored for this provider. No anthropic key stored. Open Settings → AI Models → BYOK to fix.";
+    await until("e2e.lastError() !== null");
+    expect(await inPage("lastError")).toBe(notice);
+    expect((await shown()).at(-1)).toMatchObject({ kind: "system-notice", text: notice });
+  });
+
+  it("adds nothing when a completion is replayed after a reconnect", async () => {
+    const reply = { conversationId: "c1", messageId: "r1", chunks: ["Hello ", "again"] };
+    streamReply(gateway, reply);
+    await until("e2e.messages().length === 1");
+    const completion = streamReplyFrames(reply).frames.at(-1);
+    if (completion === undefined) throw new Error("no completion frame");
+    // The gateway replays the completion to the resumed session as if it had been missed.
+    gateway.hold(completion);
+    gateway.dropConnections();
+    await until("e2e.acks() === 2");
+    const resumed = gateway.frames.filter(({ frame }) => frame?.type === "hello")[1]?.frame;
+    expect(resumed).toMatchObject({ resuming: true });
+    expect(await inPage("replayed")).toBe(1);
+    expect(await stored()).toHaveLength(1);
+    expect((await shown()).filter((item) => item.kind === "assistant-text")).toHaveLength(1);
+  });
+});

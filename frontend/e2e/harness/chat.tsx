@@ -1,0 +1,34 @@
+// The page's real root, signed in as a test user with a workspace open, under the bridge's test
+// double; its gateway session runs over a real WebSocket to the test's fake gateway. What the
+// chat stores hold is offered to the test on window.__e2e.
+import { App } from "../../src/App";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import { useConnectionStore } from "../../src/stores/connection-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { useTimelineStore } from "../../src/stores/timeline-store";
+import { installGatewayRelay } from "./gateway-relay";
+import type {} from "./setup";
+import { renderSignedIn } from "./signed-in";
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  renderSignedIn(<App auth={null} />);
+  window.__e2e = {
+    acks: () => relay.acks,
+    replayed: () => relay.replayed,
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    messages: () => useSessionStore.getState().messages,
+    conversationId: () => useSessionStore.getState().conversationId,
+    timeline: () => useTimelineStore.getState().timeline,
+    lastError: () => useConnectionStore.getState().lastError,
+  };
+}
+
+start();

@@ -1,0 +1,73 @@
+// A stand-in for the core's gateway client inside the browser: ws_connect opens a WebSocket to
+// the test's fake gateway, says hello as the core does and relays every text frame into the
+// page's channel; a socket the gateway drops is reported as "reconnecting", as the core does.
+import type { NativeDouble } from "../../src/lib/native/testing";
+
+interface RelayState {
+  socket: WebSocket | null;
+  /** hello_ack frames relayed so far, and the missed messages they replayed. */
+  acks: number;
+  replayed: number;
+}
+
+function hello(opts: Record<string, unknown>): Record<string, unknown> {
+  const resume = ["sessionToken", "lastSeq", "resuming"].filter((key) => key in opts);
+  return {
+    type: "hello",
+    role: "desktop_app",
+    token: opts.token,
+    deviceId: opts.deviceId,
+    platform: opts.platform,
+    clientVersion: opts.clientVersion,
+    timestamp: new Date().toISOString(),
+    ...Object.fromEntries(resume.map((key) => [key, opts[key]])),
+    ...(typeof opts.workspaceRoot === "string" ? { workspaceRoot: opts.workspaceRoot } : {}),
+    capabilities: [],
+    metadata: { runtimeCapabilities: [] },
+  };
+}
+
+/** Answers the three gateway commands of the double over a real WebSocket to `url`. */
+export function installGatewayRelay(double: NativeDouble, url: string): RelayState {
+  const state: RelayState = { socket: null, acks: 0, replayed: 0 };
+  const close = () => {
+    const socket = state.socket;
+    state.socket = null;
+    socket?.close();
+  };
+  double.handle("ws_disconnect", () => {
+    close();
+    return null;
+  });
+  double.handle("ws_send", (args) => {
+    if (state.socket?.readyState !== WebSocket.OPEN) throw new Error("not connected");
+    state.socket.send(String(args.json));
+    return null;
+  });
+  double.handle("ws_connect", (args) => {
+    close();
+    const opts = args.opts as Record<string, unknown>;
+    const events = args.events;
+    const socket = new WebSocket(url);
+    state.socket = socket;
+    const relay = (event: unknown) => {
+      if (state.socket === socket) double.sendToChannel(events, event);
+    };
+    relay({ kind: "status", status: "connecting" });
+    socket.addEventListener("open", () => {
+      socket.send(JSON.stringify(hello(opts)));
+      relay({ kind: "status", status: "connected" });
+    });
+    socket.addEventListener("message", (message) => {
+      const data = JSON.parse(String(message.data)) as { type?: unknown; missedMessages?: unknown };
+      if (data.type === "hello_ack") {
+        state.acks += 1;
+        if (Array.isArray(data.missedMessages)) state.replayed += data.missedMessages.length;
+      }
+      relay({ kind: "message", data });
+    });
+    socket.addEventListener("close", () => relay({ kind: "status", status: "reconnecting" }));
+    return null;
+  });
+  return state;
+}

@@ -1,0 +1,82 @@
+// The control API's chat endpoints: a streamed reply, and a conversation request that answers
+// with the desktop's reply.
+import {
+  requestConversations,
+  streamReply,
+  type ConversationRequestType,
+  type StreamReplyOptions,
+} from "./chat-replies.js";
+import {
+  BadControlRequest,
+  optionalNumber,
+  optionalObject,
+  optionalPositive,
+} from "./control-input.js";
+import type { FakeGateway } from "./gateway.js";
+import { isObject, type JsonObject } from "./json.js";
+import type { RouteReply } from "./routes.js";
+
+function optionalText(body: JsonObject, key: string): string | undefined {
+  const value = body[key];
+  if (value !== undefined && typeof value !== "string") {
+    throw new BadControlRequest(`"${key}" must be a string`);
+  }
+  return value;
+}
+
+function texts(body: JsonObject, key: string): string[] {
+  const value = body[key];
+  if (!Array.isArray(value) || !value.every((item) => typeof item === "string")) {
+    throw new BadControlRequest(`"${key}" must be an array of strings`);
+  }
+  return value;
+}
+
+function defined<T extends JsonObject>(record: T): Partial<T> {
+  return Object.fromEntries(
+    Object.entries(record).filter(([, value]) => value !== undefined),
+  ) as Partial<T>;
+}
+
+/** POST stream-reply: {chunks, messageId?, conversationId?, model?, completion?, error?, connection?}. */
+export function streamReplyEndpoint(gateway: FakeGateway, body: JsonObject): RouteReply {
+  const error = body.error;
+  if (error !== undefined && !isObject(error)) {
+    throw new BadControlRequest('"error" must be an object');
+  }
+  const options: StreamReplyOptions = {
+    chunks: texts(body, "chunks"),
+    ...defined({
+      messageId: optionalText(body, "messageId"),
+      conversationId: optionalText(body, "conversationId"),
+      model: optionalText(body, "model"),
+      connection: optionalNumber(body, "connection"),
+    }),
+    ...(body.completion === undefined ? {} : { completion: optionalObject(body, "completion") }),
+    ...(error === undefined ? {} : { error }),
+  };
+  return { body: { messageId: streamReply(gateway, options) } };
+}
+
+const REQUEST_TYPES: readonly string[] = ["get_conversation_history", "get_conversation"];
+
+/** POST conversation-request: {type, data?, requestId?, connection?, timeoutMs?}; answers its reply's data. */
+export async function conversationRequestEndpoint(
+  gateway: FakeGateway,
+  body: JsonObject,
+): Promise<RouteReply> {
+  const type = body.type;
+  if (typeof type !== "string" || !REQUEST_TYPES.includes(type)) {
+    throw new BadControlRequest(`"type" must be one of ${REQUEST_TYPES.join(", ")}`);
+  }
+  const answer = await requestConversations(gateway, {
+    type: type as ConversationRequestType,
+    data: optionalObject(body, "data"),
+    ...defined({
+      requestId: optionalText(body, "requestId"),
+      connection: optionalNumber(body, "connection"),
+      timeoutMs: optionalPositive(body, "timeoutMs"),
+    }),
+  });
+  return { body: answer };
+}
