@@ -31,7 +31,7 @@ namespace qv::mcp {
 inline constexpr std::uint32_t kMaxRestarts = 3;
 inline constexpr std::chrono::seconds kRestartWindow{600};
 /// The largest tool result answered, in bytes of compact JSON.
-inline constexpr std::size_t kMaxResultBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxResultBytes = std::size_t{1024} * 1024;
 
 /// Starts the server process of a configuration that passed the launch policy, with its
 /// reader task on executor. Its restart window is the one given.

@@ -22,7 +22,7 @@ namespace asio = boost::asio;
 using asio::awaitable;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-constexpr std::size_t kReadBufferBytes = 8 * 1024;
+constexpr std::size_t kReadBufferBytes = std::size_t{8} * 1024;
 
 }  // namespace
 

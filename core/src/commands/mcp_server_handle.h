@@ -40,7 +40,7 @@ struct McpClientSettings {
   milliseconds optional_list_timeout{5'000};
   milliseconds tool_call_timeout{30'000};
   /// Well above the largest tool result answered, so a whole result always fits on its line.
-  std::size_t max_line_bytes = 16 * 1024 * 1024;
+  std::size_t max_line_bytes = std::size_t{16} * 1024 * 1024;
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 

@@ -22,7 +22,7 @@ class DialogFolderPicker final : public commands::FolderPicker {
       }
       const shell::CommandCall call{"plugin:dialog|open", R"({"directory":true})", window_label,
                                     nullptr};
-      dialog->invoke(call, "open", shell::Reply([done](bool ok, std::string text) {
+      dialog->invoke(call, "open", shell::Reply([done](bool ok, const std::string& text) {
                        done(choice_from(ok, text));
                      }));
     });

@@ -45,7 +45,7 @@ struct Options {
   int max_redirects = 10;
   /// The largest response body accepted; a longer one ends the call. The gateway's largest
   /// answers (conversation histories) stay far below it.
-  std::size_t max_body_bytes = 64 * 1024 * 1024;
+  std::size_t max_body_bytes = std::size_t{64} * 1024 * 1024;
 };
 
 /// A reply that arrived whole: its status and its body bytes as received.

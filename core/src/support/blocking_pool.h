@@ -19,37 +19,49 @@ namespace qv {
 /// does not carry a full pool of idle threads.
 class BlockingPool {
  public:
-  /// Posts to the pool; never runs a job inline. Usable wherever Asio takes an executor (co_spawn,
-  /// strands, any_io_executor).
+  /// Posts to the pool. Usable wherever Asio takes an executor (co_spawn, strands,
+  /// any_io_executor). Asked for blocking.possibly, as Asio does to hand a posted job on, it runs
+  /// the job at once when called on one of the pool's threads, so that hand-over is no second job.
   class executor_type {
    public:
-    explicit executor_type(BlockingPool& pool) noexcept : m_pool(&pool) {}
+    explicit executor_type(BlockingPool& pool, bool may_run_inline = false) noexcept
+        : m_pool(&pool), m_may_run_inline(may_run_inline) {}
 
     boost::asio::execution_context& query(boost::asio::execution::context_t) const noexcept {
       return m_pool->m_io;
     }
-    static constexpr boost::asio::execution::blocking_t query(
-        boost::asio::execution::blocking_t) noexcept {
-      return boost::asio::execution::blocking.never;
+    boost::asio::execution::blocking_t query(boost::asio::execution::blocking_t) const noexcept {
+      return m_may_run_inline
+                 ? boost::asio::execution::blocking_t(boost::asio::execution::blocking.possibly)
+                 : boost::asio::execution::blocking_t(boost::asio::execution::blocking.never);
     }
     executor_type require(boost::asio::execution::blocking_t::never_t) const noexcept {
-      return *this;
+      return executor_type(*m_pool, false);
+    }
+    executor_type require(boost::asio::execution::blocking_t::possibly_t) const noexcept {
+      return executor_type(*m_pool, true);
     }
 
     template <class Function>
     void execute(Function&& function) const {
-      m_pool->post(std::forward<Function>(function));
+      if (m_may_run_inline && m_pool->m_io.get_executor().running_in_this_thread()) {
+        std::decay_t<Function> job(std::forward<Function>(function));
+        std::move(job)();
+      } else {
+        m_pool->post(std::forward<Function>(function));
+      }
     }
 
     friend bool operator==(const executor_type& a, const executor_type& b) noexcept {
-      return a.m_pool == b.m_pool;
+      return a.m_pool == b.m_pool && a.m_may_run_inline == b.m_may_run_inline;
     }
     friend bool operator!=(const executor_type& a, const executor_type& b) noexcept {
-      return a.m_pool != b.m_pool;
+      return !(a == b);
     }
 
    private:
     BlockingPool* m_pool;
+    bool m_may_run_inline;
   };
 
   explicit BlockingPool(std::size_t max_threads);

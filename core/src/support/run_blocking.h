@@ -21,21 +21,33 @@ template <class Job>
 concept BlockingJob =
     std::is_lvalue_reference_v<Job> || std::is_trivially_destructible_v<std::remove_cvref_t<Job>>;
 
-/// Runs job on the blocking executor and resumes the awaiting coroutine on its own executor with
-/// the result; an exception thrown by job is rethrown there. The result type must be
-/// default-constructible (wrap it in std::optional otherwise).
-template <class Job>
-requires BlockingJob<Job&&>
-auto run_blocking(const boost::asio::any_io_executor& blocking, Job&& job)
-    -> boost::asio::awaitable<std::invoke_result_t<std::remove_cvref_t<Job>&>> {
-  using Function = std::remove_cvref_t<Job>;
+namespace detail {
+template <class Function>
+auto spawn_blocking(const boost::asio::any_io_executor& blocking, Function function)
+    -> boost::asio::awaitable<std::invoke_result_t<Function&>> {
   using R = std::invoke_result_t<Function&>;
   return boost::asio::co_spawn(
       blocking,
-      [function = Function(std::move(job))]() mutable -> boost::asio::awaitable<R> {
+      [function = std::move(function)]() mutable -> boost::asio::awaitable<R> {
         co_return function();
       },
       boost::asio::use_awaitable);
+}
+}  // namespace detail
+
+/// Runs job on the blocking executor and resumes the awaiting coroutine on its own executor with
+/// the result; an exception thrown by job is rethrown there. The result type must be
+/// default-constructible (wrap it in std::optional otherwise). A named job is moved from.
+template <class Job>
+auto run_blocking(const boost::asio::any_io_executor& blocking, Job& job) {
+  return detail::spawn_blocking(blocking, std::remove_const_t<Job>(std::move(job)));
+}
+
+/// The same for a temporary job, which must own nothing (see BlockingJob).
+template <class Job>
+requires(!std::is_lvalue_reference_v<Job>) &&
+    BlockingJob<Job> auto run_blocking(const boost::asio::any_io_executor& blocking, Job&& job) {
+  return detail::spawn_blocking(blocking, Job(std::forward<Job>(job)));
 }
 
 }  // namespace qv

@@ -14,7 +14,7 @@ nlohmann::ordered_json to_json(const ToolExecResult& envelope) {
   return record;
 }
 
-std::string serialize_result_envelope(ToolExecResult envelope) {
+std::string serialize_result_envelope(const ToolExecResult& envelope) {
   // Text from files and processes may hold invalid UTF-8; it is written lossily, never refused.
   return to_json(envelope).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

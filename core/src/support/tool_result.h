@@ -18,7 +18,7 @@ struct ToolExecResult {
 };
 
 /// Compact JSON with the keys in the order success, result, error.
-std::string serialize_result_envelope(ToolExecResult envelope);
+std::string serialize_result_envelope(const ToolExecResult& envelope);
 
 /// The same record as a JSON value, for answers that travel as values.
 nlohmann::ordered_json to_json(const ToolExecResult& envelope);

@@ -38,7 +38,9 @@ class UnboundedChannel {
     return true;
   }
 
-  void close() {
+  /// Never throws, so destructors can close: failing to hand a receiver its end (out of
+  /// memory) ends the process.
+  void close() noexcept {
     const std::lock_guard lock(m_receivers.mutex());
     m_closed = true;
     // Receivers only wait while no value is queued, so every one of them gets the end.

@@ -101,6 +101,8 @@ class WaitQueue {
   };
 
   struct Canceller {
+    Canceller(std::weak_ptr<Shared> s, std::uint64_t i) : shared(std::move(s)), id(i) {}
+
     std::weak_ptr<Shared> shared;
     std::uint64_t id;
 

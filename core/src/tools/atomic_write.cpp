@@ -11,7 +11,7 @@ namespace qv::tools {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t copy_buffer_bytes = 64 * 1024;
+constexpr std::size_t copy_buffer_bytes = std::size_t{64} * 1024;
 
 SysResult<Ok> write_beside(const Beneath& workspace, const fs::path& target, const FileFiller& fill,
                            const NewFileOptions& options) {

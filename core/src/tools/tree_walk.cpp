@@ -128,7 +128,7 @@ class Walk {
 
  private:
   // False when the walk must stop.
-  bool visit(ListedName listed) {
+  bool visit(const ListedName& listed) {
     const Frame& parent = m_frames.back();
     Frame child;
     child.depth = parent.depth + 1;

@@ -69,3 +69,60 @@ export function normalizeRuntimeExecutionMode(value: unknown): RuntimeExecutionM
 export function isModelTier(value: unknown): value is ModelTier {
   return MODEL_TIERS.some((tier) => tier === value);
 }
+
+export function uiModeToSurfaceMode(mode: unknown): SurfaceMode {
+  return mode === "agent" || mode === "plan" || mode === "cascade" ? mode : "chat";
+}
+
+/** The five routing fields of chat, plan, cascade and background-agent requests, in wire order. */
+export interface CanonicalAIRouting {
+  surfaceMode: SurfaceMode;
+  executionRoute: ExecutionRoute;
+  workflowPhase: WorkflowPhase;
+  runtimeExecutionMode: RuntimeExecutionMode;
+  planModeActive: boolean;
+}
+
+export interface CanonicalAIRoutingInput {
+  surfaceMode?: unknown;
+  executionRoute?: unknown;
+  /** The route's older name, taken only after the plan-mode rule. */
+  executionMode?: unknown;
+  workflowPhase?: unknown;
+  runtimeExecutionMode?: unknown;
+  planModeActive?: boolean;
+}
+
+export function inferExecutionRoute(input: CanonicalAIRoutingInput): ExecutionRoute {
+  if (isExecutionRoute(input.executionRoute)) return normalizeExecutionRoute(input.executionRoute);
+  if (!isSurfaceMode(input.surfaceMode) && input.planModeActive === true) return "ARCHITECT";
+  if (isExecutionRoute(input.executionMode)) return normalizeExecutionRoute(input.executionMode);
+  switch (normalizeSurfaceMode(input.surfaceMode)) {
+    case "chat":
+      return "FAST";
+    case "plan":
+      return "ARCHITECT";
+    default:
+      return "BUILD";
+  }
+}
+
+export function inferWorkflowPhase(surface: SurfaceMode, route: ExecutionRoute): WorkflowPhase {
+  if (surface === "plan" || route === "ARCHITECT") return "plan";
+  if (route === "FIX" || route === "FAST") return "analyze";
+  return "execute";
+}
+
+export function buildCanonicalAIRouting(input: CanonicalAIRoutingInput = {}): CanonicalAIRouting {
+  const surfaceMode = normalizeSurfaceMode(input.surfaceMode);
+  const executionRoute = inferExecutionRoute(input);
+  return {
+    surfaceMode,
+    executionRoute,
+    workflowPhase: isWorkflowPhase(input.workflowPhase)
+      ? normalizeWorkflowPhase(input.workflowPhase)
+      : inferWorkflowPhase(surfaceMode, executionRoute),
+    runtimeExecutionMode: normalizeRuntimeExecutionMode(input.runtimeExecutionMode),
+    planModeActive: input.planModeActive === true,
+  };
+}

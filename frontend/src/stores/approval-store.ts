@@ -8,10 +8,16 @@ import { registerRuntimeReset } from "./runtime-reset";
 export type ApprovalDecision =
   "approved" | "rejected" | "timeout" | "executed" | "failed" | "cancelled";
 
+/** An approval still open: one tool run, or a batch of them decided together. */
 export interface PendingApproval {
   id: string;
   conversationId: string | null;
   targetSession?: string | null;
+  /** The tool run a single approval decides; its id when absent. */
+  toolRunId?: string;
+  kind?: "batch";
+  /** The tool runs of a batch approval. */
+  batch?: { id: string }[];
 }
 
 export interface ResolvedApproval {

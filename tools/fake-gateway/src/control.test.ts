@@ -80,14 +80,16 @@ describe("fake gateway control API", () => {
 
   it("pauses reading from connections", async () => {
     const app = await open();
+    // Taken before the pause starts, so the frame cannot be read sooner than 150 ms after it,
+    // however slowly the machine runs.
+    const askedAt = performance.now();
     expect(await control("POST", "pause", { ms: 150 })).toEqual({
       status: 200,
       body: { ok: true },
     });
     app.ws.send("later");
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(fixture.gateway().frames).toHaveLength(0);
     await fixture.gateway().waitForFrame((frame) => frame.data === "later");
+    expect(performance.now() - askedAt).toBeGreaterThanOrEqual(150);
   });
 
   it.each([

@@ -9,7 +9,7 @@
 namespace qv::shell {
 
 std::unique_ptr<Shell> make_shell(ShellOptions options) {
-  return std::make_unique<gtk::GtkShell>(options);
+  return std::make_unique<gtk::GtkShell>(std::move(options));
 }
 
 namespace gtk {
@@ -29,7 +29,8 @@ std::vector<std::string> glib_arguments(const AppConfig& config,
 }
 }  // namespace
 
-GtkShell::GtkShell(ShellOptions options) : m_options(options), m_token(new_launch_token()) {
+GtkShell::GtkShell(ShellOptions options)
+    : m_options(std::move(options)), m_token(new_launch_token()) {
   // The shell's own command sets come first; the program's plugins follow in their order.
   (void)plugins().add(make_app_plugin());
   (void)plugins().add(make_event_plugin(events()));
@@ -56,6 +57,7 @@ Result<int> GtkShell::run(ShellContext context) {
   g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   auto arguments = glib_arguments(m_context->config, m_options.arguments);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) {
     argv.push_back(argument.data());
   }

@@ -7,6 +7,8 @@ import { registerSystemNoticeSink } from "../system-notices";
 import { handleContextUsageUpdate } from "./context-usage";
 import { handleConversationMessage } from "./conversation-messages";
 import { handleConversationRequest } from "./conversation-requests";
+import { handleMobileCommand, remoteCommandOwner } from "./remote-commands";
+import { remoteCommandPlace } from "./store-places";
 import { handleChatStream } from "./stream-handlers";
 import { handleToolProgress } from "./tool-progress";
 import { handleWorkflowPhase } from "./workflow-phases";
@@ -20,6 +22,8 @@ registerGatewayHandler("conversationRequest", handleConversationRequest, {
 });
 registerGatewayHandler("workflowMarker", handleWorkflowPhase);
 registerGatewayHandler("toolLifecycle", handleToolProgress);
+registerGatewayHandler("mobileCommand", handleMobileCommand);
+remoteCommandPlace.fill(remoteCommandOwner);
 
 registerSystemNoticeSink((notice) => useTimelineStore.getState().appendSystemNotice(notice));
 registerAgentWorklogSink((entry) => useTimelineStore.getState().upsertAgentWorklog(entry));

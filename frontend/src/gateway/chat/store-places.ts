@@ -1,8 +1,10 @@
 // Places where the chat's gateway handlers hand results to stores that other parts of the page
 // own: the aggregated activity list, the context-usage ring, the active-skills bar, the mobile
-// preview and the pending commands run for another device. Each owner fills its place when its module
-// loads; until then the handlers' results for it are dropped, never shown with invented data.
+// preview, the pending commands run for another device, and the model picker and context pick
+// a chat turn reads. Each owner fills its place when its module loads; until then the
+// handlers' results for it are dropped (and a turn carries no pick or model), never invented.
 import type { GatewayRecord } from "../gateway-record";
+import type { DesktopSelectedContext } from "../../lib/outgoing-messages";
 import type { ContextUsage } from "./context-usage";
 import type { SkillActivation } from "../../lib/response-markers";
 
@@ -37,6 +39,22 @@ export interface RemoteCommandPlace {
   fail(requestId: string, error: string): void;
 }
 
+/** The model picker's selection, as the chat turn reads it. */
+export interface ProviderSelection {
+  hydrated: boolean;
+  selectedProvider: string | null;
+  selectedModel: string | null;
+}
+
+export interface ProviderSelectionPlace {
+  selection(): ProviderSelection;
+}
+
+export interface SelectedContextPlace {
+  /** None when nothing is picked. */
+  payload(): DesktopSelectedContext | null;
+}
+
 export interface StorePlace<T> {
   /** Fills the place; a later fill replaces it. Returns the undo. */
   fill(owner: T): () => void;
@@ -61,3 +79,5 @@ export const contextUsagePlace = storePlace<ContextUsagePlace>();
 export const skillActivationPlace = storePlace<SkillActivationPlace>();
 export const mobilePreviewPlace = storePlace<MobilePreviewPlace>();
 export const remoteCommandPlace = storePlace<RemoteCommandPlace>();
+export const providerSelectionPlace = storePlace<ProviderSelectionPlace>();
+export const selectedContextPlace = storePlace<SelectedContextPlace>();
