@@ -28,10 +28,10 @@ std::vector<commands::CommandEntry> automation_commands(
     std::shared_ptr<commands::DroppedFiles> drops, EmitToWindow emit_to) {
   return {
       {"report_drop_for_tests",
-       commands::TaskHandler([drops = std::move(drops), emit_to = std::move(emit_to)](
-                                 CommandRequest request) {
-         return report_drop(drops, emit_to, std::move(request));
-       })},
+       commands::TaskHandler(
+           [drops = std::move(drops), emit_to = std::move(emit_to)](CommandRequest request) {
+             return report_drop(drops, emit_to, std::move(request));
+           })},
   };
 }
 
