@@ -1,5 +1,6 @@
 // The row above the input bar: the mode switcher at the left; the model picker and the context
 // badge at the right.
+import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { ModeSwitcher } from "./ModeSwitcher";
 import "./composer.css";
 
@@ -8,8 +9,8 @@ export function ComposerToolbar() {
     <div className="qv-composer-toolbar">
       <ModeSwitcher />
       <div className="qv-composer-toolbar__right">
-        {/* The model picker and the context badge take their places here. */}
-        <span className="qv-composer-toolbar__place" data-place="model-picker" />
+        <ProviderModelPicker />
+        {/* The context badge takes its place here. */}
         <span className="qv-composer-toolbar__place" data-place="context-badge" />
       </div>
     </div>

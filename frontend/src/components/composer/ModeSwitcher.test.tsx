@@ -2,6 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { useByokStore } from "../../stores/byok-store";
 import { useCapabilityStore } from "../../stores/capability-store";
+import { useProviderStore } from "../../stores/provider-store";
 import { useSessionStore } from "../../stores/session-store";
 import { ModeSwitcher } from "./ModeSwitcher";
 
@@ -11,6 +12,7 @@ beforeEach(() => {
   useSessionStore.getState().reset();
   useCapabilityStore.getState().reset();
   useByokStore.setState({ usageMode: "SAAS", activeProvider: null, configs: {} });
+  useProviderStore.setState({ selectedProvider: null, selectedModel: null });
   useSessionStore.setState({
     runtimeSessionId: "rs",
     workspace: { path: "/w", name: "w" },
@@ -49,8 +51,12 @@ describe("ModeSwitcher", () => {
     expect(mode("Agent")).toHaveProperty("disabled", true);
   });
 
-  it("refuses the folder modes for a BYOK model without tool calling", () => {
+  it("refuses the folder modes for a BYOK model without tool calling over a managed one", () => {
     useSessionStore.setState({ currentMode: "cascade" });
+    useProviderStore.setState({
+      selectedProvider: "anthropic",
+      selectedModel: "claude-sonnet-4-6",
+    });
     act(() =>
       useByokStore.setState({
         usageMode: "BYOK",
@@ -63,6 +69,18 @@ describe("ModeSwitcher", () => {
     expect(mode("Agent")).toHaveProperty("disabled", true);
     expect(mode("Cascade")).toHaveProperty("disabled", true);
     expect(screen.getByRole("status").textContent).toMatch(/^Agent mode is disabled for "sonar"/);
+  });
+
+  it("refuses Agent for the picker's managed model without tool calling", () => {
+    useSessionStore.setState({ currentMode: "agent" });
+    useProviderStore.setState({ selectedProvider: "perplexity", selectedModel: "sonar" });
+    render(<ModeSwitcher />);
+    expect(useSessionStore.getState().currentMode).toBe("aiChat");
+    expect(mode("Agent").title).toBe(
+      'Agent mode is disabled for "sonar" (perplexity) because the model does not support native tool calling. Switch to a model that does, or use chat mode.',
+    );
+    act(() => useProviderStore.setState({ selectedModel: "sonar-reasoning-pro-x" }));
+    expect(mode("Agent")).toHaveProperty("disabled", false);
   });
 
   it("offers the custom modes settings", () => {

@@ -1,18 +1,9 @@
 // The inputs of the mode gates, read from the stores that own them.
-import { providerSelectionPlace } from "../../gateway/chat/store-places";
 import { useByokStore } from "../../stores/byok-store";
 import { useCapabilityStore } from "../../stores/capability-store";
+import { useProviderStore } from "../../stores/provider-store";
 import { useSessionStore } from "../../stores/session-store";
 import { effectiveModel, modeGates, type ModeGateInput, type ModeGates } from "./mode-rules";
-
-/** The model picker's choice; none until the picker fills its place. */
-function pickerSelection(): { selectedModel: string | null; selectedProvider: string | null } {
-  const selection = providerSelectionPlace.current()?.selection();
-  return {
-    selectedModel: selection?.selectedModel ?? null,
-    selectedProvider: selection?.selectedProvider ?? null,
-  };
-}
 
 export function useModeGates(): { input: ModeGateInput; gates: ModeGates } {
   const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
@@ -22,7 +13,8 @@ export function useModeGates(): { input: ModeGateInput; gates: ModeGates } {
   const usageMode = useByokStore((state) => state.usageMode);
   const activeProvider = useByokStore((state) => state.activeProvider);
   const configs = useByokStore((state) => state.configs);
-  const { selectedModel, selectedProvider } = pickerSelection();
+  const selectedModel = useProviderStore((state) => state.selectedModel);
+  const selectedProvider = useProviderStore((state) => state.selectedProvider);
   const input: ModeGateInput = {
     runtimeSessionId,
     workspacePath,
