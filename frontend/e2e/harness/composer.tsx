@@ -3,22 +3,15 @@
 // send path. A test may hold sends (a slow send) and seed the session store.
 import { App } from "../../src/App";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useSessionStore } from "../../src/stores/session-store";
 import { mountComposerPanel } from "./composer-panel";
-import { installGatewayRelay } from "./gateway-relay";
+import { installRelayedDouble } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  installRelayedDouble(setup);
   renderSignedIn(<App auth={null} />);
 
   let held: Promise<void> | null = null;

@@ -2,29 +2,19 @@
 // (?workspace=) open and its gateway the fake one named there (?gateway=), with the composer
 // under it: what the composer's end-to-end check drives. The check reports a drop of files on
 // the window through the program's test-only drop report.
-import { App } from "../../src/App";
-import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { invoke } from "../../src/lib/native";
 import { useSessionStore } from "../../src/stores/session-store";
-import { useUIStore } from "../../src/stores/ui-store";
 import { mountComposerPanel } from "./composer-panel";
 import type {} from "./setup";
-import { renderSignedIn } from "./signed-in";
-import { openWorkspaceOnceLoaded } from "./workspace-once-loaded";
+import { renderWithGatewayAndWorkspace } from "./native-signed-in";
 
 function start(): void {
-  const params = new URLSearchParams(window.location.search);
-  const gateway = params.get("gateway");
-  if (gateway !== null) overrideGatewayWsUrl(gateway);
-  const workspace = params.get("workspace");
-  renderSignedIn(<App auth={null} />);
-  if (workspace !== null) openWorkspaceOnceLoaded(workspace);
+  renderWithGatewayAndWorkspace();
   mountComposerPanel(sendChatTurn);
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
     reportDrop: (paths: string[]) => invoke("report_drop_for_tests", { paths }),
-    openPalette: () => useUIStore.getState().openCommandPalette(),
   };
 }
 
