@@ -5,6 +5,7 @@ import {
   uninstallNativeDouble,
   type NativeDouble,
 } from "../../lib/native/testing";
+import type { ChatAttachment } from "../../lib/chat-attachments";
 import { useSessionStore } from "../../stores/session-store";
 import { InputBar, type SendResult } from "./InputBar";
 
@@ -173,5 +174,44 @@ describe("the permission menu", () => {
     open();
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole("menu")).toBeNull();
+  });
+});
+
+describe("an offered draft", () => {
+  it("is taken once the bar is empty, with its files", async () => {
+    let offered: { text: string; attachments: ChatAttachment[] } | null = {
+      text: "try again",
+      attachments: [{ id: "a", name: "a.txt", type: "text/plain", size: 3, content: "YWJj" }],
+    };
+    const take = vi.fn(() => {
+      const draft = offered;
+      offered = null;
+      return draft;
+    });
+    const bar = (
+      <InputBar onSend={() => Promise.resolve("sent")} offeredDraft={offered} takeDraft={take} />
+    );
+    const { rerender } = render(bar);
+    await waitFor(() => expect(textArea().value).toBe("try again"));
+    expect(chips()).toEqual(["TXTa.txt3 B"]);
+    rerender(
+      <InputBar onSend={() => Promise.resolve("sent")} offeredDraft={null} takeDraft={take} />,
+    );
+    expect(take).toHaveBeenCalledTimes(1);
+  });
+
+  it("waits while the bar holds text", () => {
+    const take = vi.fn(() => ({ text: "later" }));
+    const { rerender } = render(<InputBar onSend={() => Promise.resolve("sent")} />);
+    type("mine");
+    rerender(
+      <InputBar
+        onSend={() => Promise.resolve("sent")}
+        offeredDraft={{ text: "later" }}
+        takeDraft={take}
+      />,
+    );
+    expect(take).not.toHaveBeenCalled();
+    expect(textArea().value).toBe("mine");
   });
 });

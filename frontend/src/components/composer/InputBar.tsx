@@ -23,11 +23,7 @@ import { Icon } from "../icons";
 import { AttachmentChips } from "./AttachmentChips";
 import { filesOf } from "./attach-files";
 import { ByokToolWarning } from "./ByokToolWarning";
-import {
-  notifyPromptWatcher,
-  useInstalledSkills,
-  usePreviewComposerDraft,
-} from "./composer-places";
+import { notifyPromptWatcher, useInstalledSkills } from "./composer-places";
 import { PermissionMenu } from "./PermissionMenu";
 import { SkillSlashPicker } from "./SkillSlashPicker";
 import { useAttachments } from "./use-attachments";
@@ -36,10 +32,19 @@ import "./composer.css";
 /** How the chat view took a turn: sent, queued behind a running reply, or refused. */
 export type SendResult = "sent" | "queued" | "refused";
 
+/** A message handed to the bar to finish: a refused queued turn, a prepared prompt. */
+export interface ComposerDraft {
+  text: string;
+  attachments?: ChatAttachment[];
+}
+
 export interface InputBarProps {
   onSend: (text: string, attachments: ChatAttachment[]) => Promise<SendResult>;
   disabled?: boolean;
   placeholder?: string;
+  /** A draft on offer; the bar takes it (with `takeDraft`) once it is empty. */
+  offeredDraft?: ComposerDraft | null;
+  takeDraft?: () => ComposerDraft | null;
 }
 
 export const SEND_FAILED_TEXT = "Message could not be sent. Please try again.";
@@ -51,6 +56,8 @@ export function InputBar({
   onSend,
   disabled = false,
   placeholder = "Ask Quorvantel…",
+  offeredDraft = null,
+  takeDraft,
 }: InputBarProps) {
   const [text, setText] = useState("");
   const [caret, setCaret] = useState(0);
@@ -63,7 +70,6 @@ export function InputBar({
   const pendingCaret = useRef<number | null>(null);
   const files = useAttachments(disabled);
   const skills = useInstalledSkills();
-  const previewDraft = usePreviewComposerDraft();
   const conversationId = useSessionStore((state) => state.conversationId);
 
   useWindowFileDrops({
@@ -91,12 +97,17 @@ export function InputBar({
     }
   }, [text]);
 
+  const empty = text === "" && files.attachments.length === 0;
+  const restoreFiles = files.restore;
   useEffect(() => {
-    if (previewDraft.draft === "" || text !== "") return;
+    if (offeredDraft === null || !empty || takeDraft === undefined) return;
+    const draft = takeDraft();
+    if (draft === null) return;
     // eslint-disable-next-line react-hooks/set-state-in-effect -- the draft comes from another store
-    setText(previewDraft.consume());
+    setText(draft.text);
+    restoreFiles(draft.attachments ?? []);
     textArea.current?.focus();
-  }, [previewDraft, text]);
+  }, [offeredDraft, empty, takeDraft, restoreFiles]);
 
   const changeText = (next: string, nextCaret: number) => {
     setText(next);
@@ -196,7 +207,7 @@ export function InputBar({
   };
 
   const busy = disabled || submitting;
-  const empty = text.trim() === "" && files.attachments.length === 0;
+  const nothingToSend = text.trim() === "" && files.attachments.length === 0;
 
   return (
     <div className={`qv-composer${dragOver ? " qv-composer--drag" : ""}`} {...dragHandlers}>
@@ -241,7 +252,7 @@ export function InputBar({
             className="qv-composer__send"
             aria-label="Send message"
             title="Send (Enter)"
-            disabled={busy || empty}
+            disabled={busy || nothingToSend}
             onClick={() => void submit()}
           >
             <Icon name="send" />
@@ -262,7 +273,7 @@ export function InputBar({
           {files.error}
         </p>
       )}
-      {text === "" && files.attachments.length === 0 && (
+      {empty && (
         <p className="qv-composer__hint">
           Drag and drop images, PDFs, or code files here. You can also paste screenshots.
         </p>

@@ -17,14 +17,6 @@ export function useInstalledSkills(): InstalledSkills {
 }
 
 /**
- * A prepared "fix this" prompt from the mobile preview's error panel, taken once into an empty
- * bar; there is none until the previews exist.
- */
-export function usePreviewComposerDraft(): { draft: string; consume: () => string } {
-  return { draft: "", consume: () => "" };
-}
-
-/**
  * The cost conductor's prompt watcher hears every change of the text; it has no listener until
  * the conductor exists.
  */

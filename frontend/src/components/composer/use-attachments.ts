@@ -12,6 +12,8 @@ export interface Attachments {
   addFiles: (files: File[]) => Promise<void>;
   addDroppedPaths: (paths: string[]) => Promise<void>;
   remove: (id: string) => void;
+  /** Puts a returned draft's files back in place of the current ones. */
+  restore: (attachments: ChatAttachment[]) => void;
   clear: () => void;
 }
 
@@ -55,11 +57,16 @@ export function useAttachments(disabled: boolean): Attachments {
     setAttachments(current.current);
   }, []);
 
+  const restore = useCallback((restored: ChatAttachment[]) => {
+    current.current = [...restored];
+    setAttachments(current.current);
+  }, []);
+
   const clear = useCallback(() => {
     current.current = [];
     setAttachments([]);
     setError(null);
   }, []);
 
-  return { attachments, error, setError, addFiles, addDroppedPaths, remove, clear };
+  return { attachments, error, setError, addFiles, addDroppedPaths, remove, restore, clear };
 }
