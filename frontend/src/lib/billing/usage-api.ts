@@ -80,7 +80,7 @@ export async function fetchUsageSummary(gatewayUrl: string): Promise<UsageSummar
   const token = accessToken();
   if (isDesktopShell()) {
     const answer = await callNative(() => native.usageSummary(gatewayUrl, token));
-    return (unwrapCommandAnswer(answer) ?? {});
+    return unwrapCommandAnswer(answer) ?? {};
   }
   let answer: PageAnswer;
   try {
@@ -89,7 +89,7 @@ export async function fetchUsageSummary(gatewayUrl: string): Promise<UsageSummar
     if (!isNetworkFailure(error)) throw error;
     answer = await pageRequest(gatewayUrl, USAGE_FALLBACK_PATH, { token });
   }
-  return (unwrapPageAnswer(answer) ?? {});
+  return unwrapPageAnswer(answer) ?? {};
 }
 
 /** The billing portal's address as the gateway gives it; empty when it gives none. */

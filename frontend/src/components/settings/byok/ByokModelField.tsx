@@ -11,6 +11,8 @@ export function ByokModelField({ panel }: { panel: ByokPanelModel }) {
   // With options the drop-down shows the first one while the field is blank: that is the model.
   const shown = fields.modelInput.trim() !== "" ? fields.modelInput.trim() : (options[0] ?? "");
   const entry = shown === "" ? undefined : modelHealth[modelHealthKey(tab, shown)];
+  // A model typed before the discovery stays the choice, also when the provider did not list it.
+  const listed = options.includes(shown) || shown === "" ? options : [shown, ...options];
   const testing = panel.testing.has(modelHealthKey(tab, shown));
   const testingAll = panel.status.testAll === "loading";
   const now = useNow();
@@ -28,7 +30,7 @@ export function ByokModelField({ panel }: { panel: ByokPanelModel }) {
             value={shown}
             onChange={(event) => panel.actions.chooseModel(event.target.value)}
           >
-            {options.map((option) => (
+            {listed.map((option) => (
               <option key={option} value={option}>
                 {option}
               </option>
