@@ -3,11 +3,11 @@
 // portal address that is not http or https is replaced by the dashboard's billing page). The
 // gateway's money notices reach the chat timeline. Run through run-e2e.sh with
 // quorvantel-desktop-frame-e2e.
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 
 import { control, send, withGateway } from "./fake-gateway.mjs";
-import { check, inPage, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
+import { check, inPage, openedUrls, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
 
 const PORTAL = "https://billing.example.test/portal/e2e";
 const DASHBOARD_BILLING = "https://quorvantel.com/dashboard/billing";
@@ -18,14 +18,6 @@ const SUMMARY = {
   plan: { code: "pro", name: "Pro", priceCents: 1999, currency: "usd", interval: "monthly" },
 };
 
-const OPENED = join(process.env.QV_E2E_SCRATCH, "bin", "opened.txt");
-const openedUrls = () => {
-  try {
-    return readFileSync(OPENED, "utf8").split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-};
 const text = (session, selector) =>
   inPage(session, `document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
 const clickButton = (session, label) =>
