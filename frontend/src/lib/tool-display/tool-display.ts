@@ -4,7 +4,7 @@
 import { msg } from "@lingui/core/macro";
 import type { MessageDescriptor } from "@lingui/core";
 import { firstTextArg } from "@quorvantel/shared";
-import { i18n } from "../../i18n/catalog";
+import { translate } from "../../i18n/translate";
 import { isObject } from "../json";
 import {
   basename,
@@ -57,11 +57,7 @@ export function prettyToolPayload(value: unknown, max = 1200): string | undefine
   return text.length > max ? `${text.slice(0, Math.max(0, max - 3))}...` : text;
 }
 
-/** Resolved now, in the active language. */
-function t(descriptor: MessageDescriptor, values?: Record<string, unknown>): string {
-  const described = descriptor.message === undefined ? {} : { message: descriptor.message };
-  return i18n._(descriptor.id, values, described);
-}
+const t = translate;
 
 /** A title while the call runs (or waits), and once it has completed. */
 interface Forms {
