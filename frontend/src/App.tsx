@@ -1,6 +1,8 @@
 import { useEffect } from "react";
 import { runStartupOnce, type StartupAuth } from "./app/startup";
 import { startupAuth } from "./app/startup-auth";
+// The gateway's approval messages fill the approval store the approval card draws.
+import "./gateway/approval-messages";
 import { AppShell } from "./components/frame/AppShell";
 import { SignInScreen } from "./components/LoginScreen/SignInScreen";
 import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScreen";
@@ -14,6 +16,7 @@ import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
 import { useByokHydration } from "./hooks/use-byok-hydration";
+import { useProviderModel } from "./hooks/use-provider-model";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";
@@ -56,6 +59,7 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   // Mounted once for the window's life: the gateway session follows sign-in and workspace.
   useWs();
   useByokHydration(GATEWAY_HTTP);
+  useProviderModel(GATEWAY_HTTP);
 
   if (status !== "signed_in") return <SignInScreen />;
   // The frame follows the auth store: a verified user leaves this screen by itself.
