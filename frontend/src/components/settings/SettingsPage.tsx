@@ -4,6 +4,7 @@ import { updateUserLanguagePreference } from "../../lib/api/api-models";
 import { useAuthStore } from "../../stores/auth-store";
 import { UnavailablePanelsStrip } from "../frame/UnavailablePanelsStrip";
 import { LanguagePicker } from "../LanguagePicker";
+import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { CapabilitySummary } from "../sidebar/CapabilitySummary";
 import { RuntimeStatusBadge } from "../sidebar/RuntimeStatusBadge";
 import { AboutBlock } from "./AboutBlock";
@@ -39,7 +40,7 @@ function sectionContent(id: SettingsSectionId): ReactNode {
       return (
         <>
           <span className="qv-settings__caption">Selection</span>
-          <PanelPlace panel="provider-model-picker" label="Model picker" />
+          <ProviderModelPicker />
           <p className="qv-settings__note">
             Selection persists across sessions and surfaces. Same control as the chat header.
           </p>

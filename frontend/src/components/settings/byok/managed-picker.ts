@@ -1,6 +1,7 @@
-// The managed model picker's provider (the picker's provider store), which the BYOK panel opens
-// on and compares with the active BYOK provider. The picker's store fills this place; until it
-// is part of the page there is no managed choice to read.
+// The managed model picker's provider, which the BYOK panel opens on and compares with the
+// active BYOK provider.
+import { useProviderStore } from "../../../stores/provider-store";
+
 export function useManagedPickerProvider(): string | null {
-  return null;
+  return useProviderStore((state) => state.selectedProvider);
 }
