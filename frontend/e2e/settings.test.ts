@@ -192,7 +192,7 @@ describe("own provider keys in settings", () => {
     await page.getByRole("button", { name: "Save key" }).click();
     await poll(() => keyField.getAttribute("placeholder")).toBe(`Stored: ${PREVIEW}`);
     expect(await keyField.inputValue()).toBe("");
-    await poll(() => page.getByLabel("BYOK model").inputValue()).toBe("m-one");
+    await poll(() => page.getByLabel("BYOK model", { exact: true }).inputValue()).toBe("m-one");
 
     await page.getByRole("button", { name: "Test all" }).click();
     await page.getByRole("button", { name: "Test all" }).waitFor();
