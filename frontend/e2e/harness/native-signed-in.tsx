@@ -3,21 +3,8 @@
 // (?workspace=) opened as the workspace once the session store has loaded.
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
-import { useSessionStore } from "../../src/stores/session-store";
+import { openWorkspaceOnceLoaded } from "./open-workspace";
 import { renderSignedIn } from "./signed-in";
-
-function openWorkspaceOnceLoaded(path: string): void {
-  const open = () => {
-    const session = useSessionStore.getState();
-    if (!session.hydrated || session.workspace?.path === path) return false;
-    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
-    return true;
-  };
-  if (open()) return;
-  const stop = useSessionStore.subscribe(() => {
-    if (open()) stop();
-  });
-}
 
 export function renderWithGatewayAndWorkspace(): void {
   const params = new URLSearchParams(window.location.search);
