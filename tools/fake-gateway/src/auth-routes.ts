@@ -2,6 +2,7 @@ import { randomBytes } from "node:crypto";
 import { installAccountRoutes } from "./account-routes.js";
 import { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 import type { FakeGateway } from "./gateway.js";
+import { installCustomModes, type CustomModes } from "./custom-modes.js";
 import { parseJsonObject, type JsonObject } from "./json.js";
 import { installKeyRequests, type KeyRequests } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
@@ -198,10 +199,15 @@ function installOAuthRoutes(gateway: FakeGateway, book: AuthBook): void {
 export function installDemoRoutes(gateway: FakeGateway): {
   book: AuthBook;
   keyRequests: KeyRequests;
+  customModes: CustomModes;
 } {
   const book = installAuthRoutes(gateway);
   const { keys } = installAccountRoutes(gateway, {
     accepts: (token) => book.accountOfAccess(token) !== undefined,
   });
-  return { book, keyRequests: installKeyRequests(gateway, keys) };
+  return {
+    book,
+    keyRequests: installKeyRequests(gateway, keys),
+    customModes: installCustomModes(gateway),
+  };
 }

@@ -16,6 +16,14 @@ export {
 } from "./chat-replies.js";
 export { installDemoAgent } from "./demo-agent.js";
 export {
+  CustomModeBook,
+  GENERATION_USAGE,
+  installCustomModes,
+  type CustomModeOutcome,
+  type CustomModeRequestType,
+  type CustomModes,
+} from "./custom-modes.js";
+export {
   installKeyRequests,
   maskKey,
   StoredKeys,
