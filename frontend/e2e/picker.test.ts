@@ -186,6 +186,7 @@ describe("context ring", () => {
     env.gateway.send(usage("conv-other", 50));
     env.gateway.send(usage("conv-ring", 12));
     const ring = badge.getByRole("button", { name: /^Context window/ });
+
     await expect
       .poll(() => ring.getAttribute("aria-label"), { timeout: 10_000 })
       .toBe("Context window 12% full, 12.0K of 100.0K tokens used, ok.");

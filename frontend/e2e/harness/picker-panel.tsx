@@ -51,9 +51,6 @@ export function PickerPanel() {
       <h2>Model</h2>
       <ProviderModelPicker />
       <h2>Context</h2>
-      <div className="qv-harness-panel__row" data-testid="badge">
-        <ConversationContextBadge />
-      </div>
       <div className="qv-harness-panel__row" data-testid="ring-samples">
         {Object.entries(RING_SAMPLES).map(([name, usage]) => (
           <span key={name} data-testid={`ring-${name}`}>
@@ -70,6 +67,11 @@ export function PickerPanel() {
       </div>
       <h2>Custom modes</h2>
       <CustomModesPanel />
+      <h2>Active conversation</h2>
+      {/* The breakdown opens above the ring, as in the composer's toolbar. */}
+      <div className="qv-harness-panel__row qv-harness-panel__badge" data-testid="badge">
+        <ConversationContextBadge />
+      </div>
     </aside>
   );
 }
