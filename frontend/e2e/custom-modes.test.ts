@@ -1,8 +1,9 @@
 // The custom-modes panel in Chromium against the fake gateway's custom-mode answers: every
 // change shows only once the gateway's reply arrives.
-import { DEMO_ACCOUNT, installDemoRoutes, type CustomModes } from "@quorvantel/fake-gateway";
+import { installDemoRoutes, type CustomModes } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { signInToPickerHarness } from "./support/picker-page";
 import { useSignInPage } from "./support/sign-in-page";
 
 let customModes: CustomModes;
@@ -20,15 +21,7 @@ const modesState = (page: Page) =>
   page.evaluate(() => window.__QV_PICKER__?.customModes() as ModesState | undefined);
 
 async function openPanel(): Promise<Page> {
-  const page = await env.browser.context.newPage();
-  await page.addInitScript(() => {
-    window.__QV_HARNESS__ = { gatewaySocket: true };
-  });
-  await page.goto(env.harness.url);
-  const main = page.locator("#root");
-  await main.getByLabel("Email", { exact: true }).fill(DEMO_ACCOUNT.email);
-  await main.getByLabel("Password", { exact: true }).fill(DEMO_ACCOUNT.password);
-  await main.getByRole("button", { name: "Sign in", exact: true }).click();
+  const page = await signInToPickerHarness(env);
   await expect
     .poll(() => modeList(page).locator("option").allTextContents(), { timeout: 15_000 })
     .toEqual(["Default behavior", "Architect (built-in)", "Reviewer (built-in)"]);

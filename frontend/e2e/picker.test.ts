@@ -8,6 +8,7 @@ import {
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { signInToPickerHarness } from "./support/picker-page";
 import { useSignInPage } from "./support/sign-in-page";
 
 let book: AuthBook;
@@ -27,18 +28,7 @@ interface ProviderState {
 const providers = (page: Page) =>
   page.evaluate(() => window.__QV_PICKER__?.providers() as ProviderState | undefined);
 
-async function signInAsDemo(): Promise<Page> {
-  const page = await env.browser.context.newPage();
-  await page.addInitScript(() => {
-    window.__QV_HARNESS__ = { gatewaySocket: true };
-  });
-  await page.goto(env.harness.url);
-  const main = page.locator("#root");
-  await main.getByLabel("Email", { exact: true }).fill(DEMO_ACCOUNT.email);
-  await main.getByLabel("Password", { exact: true }).fill(DEMO_ACCOUNT.password);
-  await main.getByRole("button", { name: "Sign in", exact: true }).click();
-  return page;
-}
+const signInAsDemo = () => signInToPickerHarness(env);
 
 const panel = (page: Page) => page.locator("#picker-panel");
 const list = (page: Page, name: string) => panel(page).getByRole("combobox", { name, exact: true });
@@ -196,6 +186,23 @@ describe("context ring", () => {
     await popover.getByRole("button", { name: "Start a new chat" }).click();
     // A new conversation has no report yet: the ring goes away.
     await expect.poll(() => badge.getByRole("button").count()).toBe(0);
+    await page.close();
+  });
+
+  it("pulses and animates only without the reduced-motion preference", async () => {
+    const page = await env.browser.context.newPage();
+    await page.goto(env.harness.url);
+    const motion = () =>
+      page.evaluate(() => {
+        const svg = document.querySelector('[data-testid="ring-critical"] svg');
+        const arc = svg?.querySelector(".qv-context-ring__arc");
+        if (!svg || !arc) return null;
+        return [getComputedStyle(svg).animationName, getComputedStyle(arc).transitionDuration];
+      });
+    await page.emulateMedia({ reducedMotion: "no-preference" });
+    expect(await motion()).toEqual(["qv-context-ring-pulse", "0.4s, 0.4s"]);
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    expect(await motion()).toEqual(["none", "0s"]);
     await page.close();
   });
 });

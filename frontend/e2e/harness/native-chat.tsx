@@ -6,20 +6,7 @@ import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import type {} from "./setup";
-import { renderSignedIn } from "./signed-in";
-
-function openWorkspaceOnceLoaded(path: string): void {
-  const open = () => {
-    const session = useSessionStore.getState();
-    if (!session.hydrated || session.workspace?.path === path) return false;
-    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
-    return true;
-  };
-  if (open()) return;
-  const stop = useSessionStore.subscribe(() => {
-    if (open()) stop();
-  });
-}
+import { openWorkspaceOnceLoaded, renderSignedIn } from "./signed-in";
 
 function start(): void {
   const params = new URLSearchParams(window.location.search);

@@ -5,45 +5,20 @@
 import { createRoot } from "react-dom/client";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
-import { useAuthStore } from "../../src/stores/auth-store";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useCustomModesStore } from "../../src/stores/custom-modes-store";
 import { useProviderStore } from "../../src/stores/provider-store";
-import { useSessionStore } from "../../src/stores/session-store";
 import { PickerPanel } from "./picker-panel";
 import type {} from "./setup";
-import { mountPage } from "./signed-in";
+import { mountPage, openWorkspaceOnceLoaded, signInTestUser } from "./signed-in";
 
 const plain = (value: unknown): unknown => JSON.parse(JSON.stringify(value)) as unknown;
-
-function openWorkspaceOnceLoaded(path: string): void {
-  const open = () => {
-    const session = useSessionStore.getState();
-    if (!session.hydrated || session.workspace?.path === path) return false;
-    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
-    return true;
-  };
-  if (open()) return;
-  const stop = useSessionStore.subscribe(() => {
-    if (open()) stop();
-  });
-}
 
 function start(): void {
   const params = new URLSearchParams(window.location.search);
   const ws = params.get("ws");
   if (ws !== null) overrideGatewayWsUrl(ws);
-  useAuthStore.getState().setSession({
-    accessToken: params.get("token") ?? "test-token",
-    user: {
-      id: "tester",
-      email: "t@example.com",
-      name: "Tester",
-      role: "user",
-      plan: "free",
-      planCode: "free",
-    },
-  });
+  signInTestUser(params.get("token") ?? undefined);
   mountPage(<App auth={null} />);
   const workspace = params.get("workspace");
   if (workspace !== null) openWorkspaceOnceLoaded(workspace);

@@ -54,7 +54,7 @@ export function PickerPanel() {
       <div className="qv-harness-panel__row" data-testid="ring-samples">
         {Object.entries(RING_SAMPLES).map(([name, usage]) => (
           <span key={name} data-testid={`ring-${name}`}>
-            <ContextRing usage={usage} diameter={36} strokeWidth={4} />
+            <ContextRing usage={usage} diameter={56} strokeWidth={6} />
           </span>
         ))}
       </div>

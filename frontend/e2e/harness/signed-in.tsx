@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { renderPage } from "../../src/app/page-root";
 import { setPlatformAttribute } from "../../src/lib/platform";
 import { useAuthStore } from "../../src/stores/auth-store";
+import { useSessionStore } from "../../src/stores/session-store";
 import "../../src/styles.css";
 // The shared components' styles, for the checks of their look.
 import "@quorvantel/shared-ui";
@@ -14,8 +15,14 @@ import "@quorvantel/shared-ui";
  * the test user out again.
  */
 export function renderSignedIn(root: ReactNode): void {
+  signInTestUser();
+  mountPage(root);
+}
+
+/** Signs the test user in with this access token. */
+export function signInTestUser(accessToken = "test-token"): void {
   useAuthStore.getState().setSession({
-    accessToken: "test-token",
+    accessToken,
     user: {
       id: "tester",
       email: "t@example.com",
@@ -25,7 +32,20 @@ export function renderSignedIn(root: ReactNode): void {
       planCode: "free",
     },
   });
-  mountPage(root);
+}
+
+/** Opens the folder at path once the session store has loaded (a load would replace it). */
+export function openWorkspaceOnceLoaded(path: string): void {
+  const open = () => {
+    const session = useSessionStore.getState();
+    if (!session.hydrated || session.workspace?.path === path) return false;
+    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
+    return true;
+  };
+  if (open()) return;
+  const stop = useSessionStore.subscribe(() => {
+    if (open()) stop();
+  });
 }
 
 /** Renders root into the page's #root element, as the page's own entry does. */

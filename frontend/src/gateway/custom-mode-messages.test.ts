@@ -1,11 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../lib/native/testing";
 import { useCustomModesStore, type CustomModeDefinition } from "../stores/custom-modes-store";
-import {
-  readCustomMode,
-  readGeneratedDraft,
-  readGenerationUsage,
-} from "./custom-mode-messages";
+import { readCustomMode, readGeneratedDraft, readGenerationUsage } from "./custom-mode-messages";
 import type { GatewayRecord } from "./gateway-record";
 import { deliver, startGatewayHarness } from "./test-support";
 

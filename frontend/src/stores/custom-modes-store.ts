@@ -1,22 +1,11 @@
 // The user's custom chat modes as the gateway last described them, the active one, and a
 // generated mode draft waiting for review. Only the gateway's replies change the list.
+import type { CustomModeDraftData } from "@quorvantel/shared";
 import { create } from "zustand";
 import { registerRuntimeReset } from "./runtime-reset";
 
-/** What the editor produces and a generation returns. */
-export interface CustomModeDraft {
-  name: string;
-  icon: string;
-  description: string;
-  systemPrompt: string;
-  allowedTools: string[];
-  deniedTools: string[];
-  preferredModel?: string;
-  temperature?: number;
-  maxTokens?: number;
-  autoApprove: string[];
-  isPublic: boolean;
-}
+/** What the editor produces and a generation returns: the settings `mode.create` carries. */
+export type CustomModeDraft = CustomModeDraftData;
 
 /** A mode as the gateway describes it. */
 export interface CustomModeDefinition extends CustomModeDraft {
