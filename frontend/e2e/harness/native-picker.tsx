@@ -10,7 +10,8 @@ import { useCustomModesStore } from "../../src/stores/custom-modes-store";
 import { useProviderStore } from "../../src/stores/provider-store";
 import { PickerPanel } from "./picker-panel";
 import type {} from "./setup";
-import { mountPage, openWorkspaceOnceLoaded, signInTestUser } from "./signed-in";
+import { openWorkspaceOnceLoaded } from "./open-workspace";
+import { mountPage, signInTestUser } from "./signed-in";
 
 const plain = (value: unknown): unknown => JSON.parse(JSON.stringify(value)) as unknown;
 

@@ -4,7 +4,6 @@ import type { ReactNode } from "react";
 import { renderPage } from "../../src/app/page-root";
 import { setPlatformAttribute } from "../../src/lib/platform";
 import { useAuthStore } from "../../src/stores/auth-store";
-import { useSessionStore } from "../../src/stores/session-store";
 import "../../src/styles.css";
 // The shared components' styles, for the checks of their look.
 import "@quorvantel/shared-ui";
@@ -31,20 +30,6 @@ export function signInTestUser(accessToken = "test-token"): void {
       plan: "free",
       planCode: "free",
     },
-  });
-}
-
-/** Opens the folder at path once the session store has loaded (a load would replace it). */
-export function openWorkspaceOnceLoaded(path: string): void {
-  const open = () => {
-    const session = useSessionStore.getState();
-    if (!session.hydrated || session.workspace?.path === path) return false;
-    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
-    return true;
-  };
-  if (open()) return;
-  const stop = useSessionStore.subscribe(() => {
-    if (open()) stop();
   });
 }
 

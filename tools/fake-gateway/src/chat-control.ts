@@ -1,7 +1,8 @@
-// The control API's chat endpoints: a streamed reply, and a conversation request that answers
-// with the desktop's reply.
+// The control API's chat endpoints: a streamed reply, and a conversation request and a remote
+// command that each answer with the desktop's reply.
 import {
   requestConversations,
+  runMobileCommand,
   streamReply,
   type ConversationRequestType,
   type StreamReplyOptions,
@@ -11,6 +12,7 @@ import {
   optionalNumber,
   optionalObject,
   optionalPositive,
+  requiredString,
 } from "./control-input.js";
 import type { FakeGateway } from "./gateway.js";
 import { isObject, type JsonObject } from "./json.js";
@@ -74,6 +76,25 @@ export async function conversationRequestEndpoint(
     data: optionalObject(body, "data"),
     ...defined({
       requestId: optionalText(body, "requestId"),
+      connection: optionalNumber(body, "connection"),
+      timeoutMs: optionalPositive(body, "timeoutMs"),
+    }),
+  });
+  return { body: answer };
+}
+
+/** POST mobile-command: {command, workspaceId, requestId?, conversationId?, targetSession?, connection?, timeoutMs?}. */
+export async function mobileCommandEndpoint(
+  gateway: FakeGateway,
+  body: JsonObject,
+): Promise<RouteReply> {
+  const answer = await runMobileCommand(gateway, {
+    command: requiredString(body, "command"),
+    workspaceId: requiredString(body, "workspaceId"),
+    ...defined({
+      requestId: optionalText(body, "requestId"),
+      conversationId: optionalText(body, "conversationId"),
+      targetSession: optionalText(body, "targetSession"),
       connection: optionalNumber(body, "connection"),
       timeoutMs: optionalPositive(body, "timeoutMs"),
     }),

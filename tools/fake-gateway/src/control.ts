@@ -1,5 +1,9 @@
 import { ConnectionError } from "./connections.js";
-import { conversationRequestEndpoint, streamReplyEndpoint } from "./chat-control.js";
+import {
+  conversationRequestEndpoint,
+  mobileCommandEndpoint,
+  streamReplyEndpoint,
+} from "./chat-control.js";
 import type { FakeGateway } from "./gateway.js";
 import {
   BadControlRequest,
@@ -15,7 +19,7 @@ import {
   requiredBase64,
   requiredString,
 } from "./control-input.js";
-import { requestIdOf } from "./frames.js";
+import { ownRequestId } from "./frames.js";
 import type { JsonObject } from "./json.js";
 import type { RouteReply, RouteRequest } from "./routes.js";
 import { WaitTimeout } from "./waiters.js";
@@ -47,15 +51,14 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST request": async (gateway, body) => {
     const frame = outgoingFrame(body.frame, '"frame"');
-    const requestId = typeof frame === "string" ? undefined : requestIdOf(frame);
-    if (typeof frame === "string" || requestId === undefined) {
+    if (typeof frame === "string" || ownRequestId(frame) === undefined) {
       throw new BadControlRequest('"frame" must be an object with a non-empty string "requestId"');
     }
     const options = {
       connection: optionalNumber(body, "connection"),
       timeoutMs: optionalPositive(body, "timeoutMs"),
     };
-    return { body: { answer: await gateway.request({ ...frame, requestId }, options) } };
+    return { body: { answer: await gateway.request(frame, options) } };
   },
   "POST send-raw": (gateway, body) => {
     const options = {
@@ -103,6 +106,7 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST stream-reply": streamReplyEndpoint,
   "POST conversation-request": conversationRequestEndpoint,
+  "POST mobile-command": mobileCommandEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();
     return OK;
