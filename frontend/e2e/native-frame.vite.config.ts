@@ -20,6 +20,7 @@ export default mergeConfig(page, {
         fileURLToPath(new URL("harness/native-composer.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-markdown.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-settings.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-picker.html", import.meta.url)),
       ],
     },
   },

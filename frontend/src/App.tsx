@@ -24,6 +24,9 @@ import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 import "./lib/workspace/file-request-places";
 // The gateway's tool requests run through the desktop's checks and the core's tool runner.
 import "./lib/tools/tool-places";
+// The context pick rides on every turn; the gateway's context reports fill the ring.
+import "./stores/context-store";
+import "./stores/context-usage-store";
 import { useAuthStore } from "./stores/auth-store";
 import { useSessionStore } from "./stores/session-store";
 import { MainViewContent } from "./views/MainViewContent";

@@ -116,3 +116,21 @@ declare global {
     __QV_WORKSPACE_CONTROLS__?: WorkspaceHarnessControls;
   }
 }
+
+/** What the model picker harness offers the test. */
+export interface PickerHarnessControls {
+  providers(): unknown;
+  customModes(): unknown;
+  connection(): string;
+  timeline(): unknown;
+  /** A refreshed token, as the session refresh would set it. */
+  setAccessToken(token: string): void;
+  accessToken(): string | null;
+  setConversation(id: string | null): void;
+}
+
+declare global {
+  interface Window {
+    __QV_PICKER__?: PickerHarnessControls;
+  }
+}

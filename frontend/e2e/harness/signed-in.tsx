@@ -14,8 +14,14 @@ import "@quorvantel/shared-ui";
  * the test user out again.
  */
 export function renderSignedIn(root: ReactNode): void {
+  signInTestUser();
+  mountPage(root);
+}
+
+/** Signs the test user in with this access token. */
+export function signInTestUser(accessToken = "test-token"): void {
   useAuthStore.getState().setSession({
-    accessToken: "test-token",
+    accessToken,
     user: {
       id: "tester",
       email: "t@example.com",
@@ -25,7 +31,6 @@ export function renderSignedIn(root: ReactNode): void {
       planCode: "free",
     },
   });
-  mountPage(root);
 }
 
 /** Renders root into the page's #root element, as the page's own entry does. */

@@ -15,11 +15,14 @@ export interface SignInPage {
  * Starts a fake gateway, the sign-in harness page built against it and Chromium once for the
  * file; before each test the gateway is cleared and `installRoutes` fills it again.
  */
-export function useSignInPage(installRoutes: (gateway: FakeGateway) => void): SignInPage {
+export function useSignInPage(
+  installRoutes: (gateway: FakeGateway) => void,
+  entry = "sign-in.html",
+): SignInPage {
   let started: SignInPage | undefined;
   beforeAll(async () => {
     const gateway = await startFakeGateway();
-    const harness = await serveHarness("sign-in.html", { gatewayUrl: gateway.httpUrl });
+    const harness = await serveHarness(entry, { gatewayUrl: gateway.httpUrl });
     started = { gateway, harness, browser: await launchChromium() };
   });
   afterAll(async () => {

@@ -3,9 +3,9 @@
 import { isObject } from "../lib/json";
 import {
   useCustomModesStore,
-  type CustomMode,
+  type CustomModeDefinition,
   type CustomModeDraft,
-  type GenerationUsage,
+  type GeneratedCustomModeUsage,
 } from "../stores/custom-modes-store";
 import { readOptionalString, type GatewayRecord } from "./gateway-record";
 import type { RoutedMessage } from "./handler-registry";
@@ -31,7 +31,7 @@ function withoutUndefined<T extends object>(value: T): T {
 }
 
 /** A mode as the gateway sends it, or null when its id, name or icon is missing. */
-export function readCustomMode(value: unknown): CustomMode | null {
+export function readCustomMode(value: unknown): CustomModeDefinition | null {
   if (!isObject(value)) return null;
   const id = readOptionalString(value, "id");
   const name = readOptionalString(value, "name");
@@ -45,13 +45,13 @@ export function readCustomMode(value: unknown): CustomMode | null {
     systemPrompt: optionalText(value.systemPrompt) ?? "",
     allowedTools: texts(value.allowedTools),
     deniedTools: texts(value.deniedTools),
-    autoApprove: texts(value.autoApprove),
     preferredModel: optionalText(value.preferredModel),
     temperature: optionalNumber(value.temperature),
     maxTokens: optionalNumber(value.maxTokens),
-    createdBy: optionalText(value.createdBy),
+    autoApprove: texts(value.autoApprove),
     isBuiltIn: value.isBuiltIn === true,
     isPublic: value.isPublic === true,
+    createdBy: optionalText(value.createdBy),
   });
 }
 
@@ -66,26 +66,29 @@ export function readGeneratedDraft(value: unknown): CustomModeDraft | null {
   return withoutUndefined({
     name,
     icon,
-    systemPrompt,
     description: optionalText(value.description) ?? "",
+    systemPrompt,
     allowedTools: texts(config.allowedTools),
     deniedTools: texts(config.deniedTools),
-    autoApprove: [],
-    isPublic: false,
     preferredModel: optionalText(config.preferredModel),
     temperature: optionalNumber(config.temperature),
     maxTokens: optionalNumber(config.maxTokens),
+    autoApprove: [],
+    isPublic: false,
   });
 }
 
-function readUsage(record: GatewayRecord): GenerationUsage | null {
+/** The generation's token counts and cost (0 when not given); none without both counts. */
+export function readGenerationUsage(record: GatewayRecord): GeneratedCustomModeUsage | null {
   const tokens = record.tokensUsed;
-  const costCents = record.costCents ?? 0;
   if (!isObject(tokens) || typeof tokens.input !== "number" || typeof tokens.output !== "number") {
     return null;
   }
-  if (typeof costCents !== "number") return null;
-  return { inputTokens: tokens.input, outputTokens: tokens.output, costCents };
+  return {
+    inputTokens: tokens.input,
+    outputTokens: tokens.output,
+    costCents: optionalNumber(record.costCents) ?? 0,
+  };
 }
 
 function settleChange(): void {
@@ -139,13 +142,13 @@ export function handleCustomModesMessage({ type, record, frame }: RoutedMessage)
       applyModesResponse(record);
       return;
     case "mode.generated": {
-      const draft = readGeneratedDraft(record.draft ?? record);
+      const draft = readGeneratedDraft(record.draft);
       if (draft === null) {
         modes.setGenerating(false);
         modes.setError("Generated mode payload was invalid.");
         return;
       }
-      modes.setGeneratedDraft(draft, readUsage(record));
+      modes.setGeneratedDraft(draft, readGenerationUsage(record));
       return;
     }
     case "mode_error": {

@@ -217,8 +217,9 @@ describe("custom modes", () => {
     reply({ type: "mode_switched", mode: mode("c") });
     reply({ mode: mode("z") });
     const state = useCustomModesStore.getState();
-    expect(state.modes.map((m) => [m.id, m.name])).toEqual([["c", "renamed"]]);
-    expect(state.activeMode?.id).toBe("c");
+    // The switch reply's record replaces the stored one.
+    expect(state.modes.map((m) => [m.id, m.name])).toEqual([["c", "nc"]]);
+    expect(state.activeModeId).toBe("c");
     expect(state.switching).toBe(false);
   });
 

@@ -1,94 +1,118 @@
-// The user's custom chat modes as the gateway lists them, the active one, and a generated mode
-// draft waiting for confirmation.
+// The user's custom chat modes as the gateway last described them, the active one, and a
+// generated mode draft waiting for review. Only the gateway's replies change the list.
+import type { CustomModeDraftData } from "@quorvantel/shared";
 import { create } from "zustand";
 import { registerRuntimeReset } from "./runtime-reset";
 
-/** What a mode and a generated draft of one have in common. */
-export interface CustomModeDraft {
-  name: string;
-  icon: string;
-  description: string;
-  systemPrompt: string;
-  allowedTools: string[];
-  deniedTools: string[];
-  autoApprove: string[];
-  preferredModel?: string;
-  temperature?: number;
-  maxTokens?: number;
-  isPublic: boolean;
-}
+/** What the editor produces and a generation returns: the settings `mode.create` carries. */
+export type CustomModeDraft = CustomModeDraftData;
 
-export interface CustomMode extends CustomModeDraft {
+/** A mode as the gateway describes it. */
+export interface CustomModeDefinition extends CustomModeDraft {
   id: string;
-  createdBy?: string;
   isBuiltIn: boolean;
+  createdBy?: string;
 }
 
-export interface GenerationUsage {
+export interface GeneratedCustomModeUsage {
   inputTokens: number;
   outputTokens: number;
   costCents: number;
 }
 
 interface CustomModesState {
-  modes: CustomMode[];
-  activeMode: CustomMode | null;
-  generatedDraft: CustomModeDraft | null;
-  generatedUsage: GenerationUsage | null;
+  hydrated: boolean;
   loading: boolean;
   switching: boolean;
   generating: boolean;
   error: string | null;
-  replaceModes: (modes: CustomMode[]) => void;
-  upsertMode: (mode: CustomMode) => void;
-  removeMode: (id: string) => void;
-  activateMode: (mode: CustomMode | null) => void;
-  setGeneratedDraft: (draft: CustomModeDraft, usage: GenerationUsage | null) => void;
-  clearGeneratedDraft: () => void;
+  modes: CustomModeDefinition[];
+  activeModeId: string | null;
+  generatedDraft: CustomModeDraft | null;
+  generatedUsage: GeneratedCustomModeUsage | null;
   setLoading: (value: boolean) => void;
   setSwitching: (value: boolean) => void;
   setGenerating: (value: boolean) => void;
   setError: (error: string | null) => void;
+  replaceModes: (modes: CustomModeDefinition[]) => void;
+  upsertMode: (mode: CustomModeDefinition) => void;
+  removeMode: (id: string) => void;
+  activateMode: (mode: CustomModeDefinition | null) => void;
+  setGeneratedDraft: (draft: CustomModeDraft, usage: GeneratedCustomModeUsage | null) => void;
+  clearGeneratedDraft: () => void;
+  clearActiveMode: () => void;
   reset: () => void;
 }
 
 const INITIAL = {
-  modes: [],
-  activeMode: null,
-  generatedDraft: null,
-  generatedUsage: null,
+  hydrated: false,
   loading: false,
   switching: false,
   generating: false,
   error: null,
+  modes: [],
+  activeModeId: null,
+  generatedDraft: null,
+  generatedUsage: null,
 };
+
+function upserted(
+  modes: readonly CustomModeDefinition[],
+  mode: CustomModeDefinition,
+): CustomModeDefinition[] {
+  return modes.some((entry) => entry.id === mode.id)
+    ? modes.map((entry) => (entry.id === mode.id ? mode : entry))
+    : [...modes, mode];
+}
 
 export const useCustomModesStore = create<CustomModesState>()((set, get) => ({
   ...INITIAL,
-  replaceModes: (modes) => set({ modes: [...modes], loading: false }),
-  upsertMode: (mode) => {
-    const { modes } = get();
-    const known = modes.some((entry) => entry.id === mode.id);
-    set({
-      modes: known ? modes.map((entry) => (entry.id === mode.id ? mode : entry)) : [...modes, mode],
-    });
-  },
-  removeMode: (id) => {
-    const { modes, activeMode } = get();
-    set({
-      modes: modes.filter((entry) => entry.id !== id),
-      ...(activeMode?.id === id ? { activeMode: null } : {}),
-    });
-  },
-  activateMode: (activeMode) => set({ activeMode, switching: false }),
-  setGeneratedDraft: (generatedDraft, generatedUsage) =>
-    set({ generatedDraft, generatedUsage, generating: false }),
-  clearGeneratedDraft: () => set({ generatedDraft: null, generatedUsage: null, generating: false }),
   setLoading: (loading) => set({ loading }),
   setSwitching: (switching) => set({ switching }),
   setGenerating: (generating) => set({ generating }),
   setError: (error) => set({ error }),
+  replaceModes: (modes) => {
+    const { activeModeId } = get();
+    set({
+      hydrated: true,
+      loading: false,
+      error: null,
+      modes: [...modes],
+      activeModeId: modes.some((mode) => mode.id === activeModeId) ? activeModeId : null,
+    });
+  },
+  upsertMode: (mode) => set({ modes: upserted(get().modes, mode) }),
+  removeMode: (id) => {
+    const { modes, activeModeId } = get();
+    set({
+      modes: modes.filter((entry) => entry.id !== id),
+      activeModeId: activeModeId === id ? null : activeModeId,
+    });
+  },
+  activateMode: (mode) =>
+    set(
+      mode === null
+        ? { switching: false, error: null, activeModeId: null }
+        : {
+            switching: false,
+            error: null,
+            activeModeId: mode.id,
+            modes: upserted(get().modes, mode),
+          },
+    ),
+  setGeneratedDraft: (generatedDraft, generatedUsage) =>
+    set({ generating: false, error: null, generatedDraft, generatedUsage }),
+  clearGeneratedDraft: () => set({ generating: false, generatedDraft: null, generatedUsage: null }),
+  clearActiveMode: () => set({ activeModeId: null, switching: false, error: null }),
   reset: () => set(INITIAL),
 }));
+
+/** The active mode's record, or null. */
+export function activeCustomMode(state: {
+  modes: readonly CustomModeDefinition[];
+  activeModeId: string | null;
+}): CustomModeDefinition | null {
+  return state.modes.find((mode) => mode.id === state.activeModeId) ?? null;
+}
 
 registerRuntimeReset("customModes", () => useCustomModesStore.getState().reset());

@@ -3,6 +3,7 @@ import { installAccountRoutes } from "./account-routes.js";
 import { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 import type { BillingAnswers } from "./billing-answers.js";
 import type { FakeGateway } from "./gateway.js";
+import { installCustomModes, type CustomModes } from "./custom-modes.js";
 import { parseJsonObject, type JsonObject } from "./json.js";
 import { installKeyRequests, type KeyRequests } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
@@ -200,10 +201,16 @@ export function installDemoRoutes(gateway: FakeGateway): {
   book: AuthBook;
   keyRequests: KeyRequests;
   billing: BillingAnswers;
+  customModes: CustomModes;
 } {
   const book = installAuthRoutes(gateway);
   const { keys, billing } = installAccountRoutes(gateway, {
     accepts: (token) => book.accountOfAccess(token) !== undefined,
   });
-  return { book, keyRequests: installKeyRequests(gateway, keys), billing };
+  return {
+    book,
+    keyRequests: installKeyRequests(gateway, keys),
+    billing,
+    customModes: installCustomModes(gateway),
+  };
 }

@@ -29,6 +29,14 @@ export {
 export { installDemoAgent } from "./demo-agent.js";
 export { installPlanAgent, PlanAgent, type PlanAgentOptions } from "./plan-agent.js";
 export {
+  CustomModeBook,
+  GENERATION_USAGE,
+  installCustomModes,
+  type CustomModeOutcome,
+  type CustomModeRequestType,
+  type CustomModes,
+} from "./custom-modes.js";
+export {
   installKeyRequests,
   maskKey,
   StoredKeys,

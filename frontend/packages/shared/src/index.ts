@@ -7,6 +7,7 @@ export * from "./tool-catalog.js";
 export * from "./tool-support.js";
 export * from "./tool-policy.js";
 export * from "./approval-policy.js";
+export * from "./custom-modes.js";
 export * from "./byok/byok-providers.js";
 export * from "./byok/openai-compatible-presets.js";
 export { COMMON_BYOK_MODEL_ALIASES, modelLookupToken } from "./byok/byok-model-aliases.js";

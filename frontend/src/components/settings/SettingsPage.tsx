@@ -3,6 +3,7 @@ import { GATEWAY_HTTP } from "../../config/build-constants";
 import { updateUserLanguagePreference } from "../../lib/api/api-models";
 import { useAuthStore } from "../../stores/auth-store";
 import { UnavailablePanelsStrip } from "../frame/UnavailablePanelsStrip";
+import { CustomModesPanel } from "../custom-modes/CustomModesPanel";
 import { LanguagePicker } from "../LanguagePicker";
 import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { CapabilitySummary } from "../sidebar/CapabilitySummary";
@@ -49,7 +50,7 @@ function sectionContent(id: SettingsSectionId): ReactNode {
         </>
       );
     case "custom-modes":
-      return <PanelPlace panel="custom-modes" label="Custom modes" />;
+      return <CustomModesPanel />;
     case "library":
       return <PanelPlace panel="library-settings" label="Library settings" />;
     case "language":

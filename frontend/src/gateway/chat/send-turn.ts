@@ -261,7 +261,7 @@ export async function sendChatTurn(
       text,
       images: attachments,
       history,
-      modeId: useCustomModesStore.getState().activeMode?.id ?? null,
+      modeId: useCustomModesStore.getState().activeModeId,
       permissionMode,
       mode,
       contextFiles,

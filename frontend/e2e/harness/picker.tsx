@@ -1,0 +1,49 @@
+// The page's real root, signed out, beside a panel with the model picker, the context ring and
+// the custom-modes panel; its gateway calls and socket go to the test's fake gateway.
+import { createRoot } from "react-dom/client";
+import { App } from "../../src/App";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import { useAuthStore } from "../../src/stores/auth-store";
+import { useConnectionStore } from "../../src/stores/connection-store";
+import { useCustomModesStore } from "../../src/stores/custom-modes-store";
+import { useProviderStore } from "../../src/stores/provider-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { useTimelineStore } from "../../src/stores/timeline-store";
+import { byokControls } from "./byok-controls";
+import { installGatewaySocketDouble } from "./gateway-socket-double";
+import { PickerPanel } from "./picker-panel";
+import type {} from "./setup";
+import { mountPage } from "./signed-in";
+
+const plain = (value: unknown): unknown => JSON.parse(JSON.stringify(value)) as unknown;
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  double.handle("workspace_open", () => null);
+  installGatewaySocketDouble(double);
+  window.__QV_BYOK__ = byokControls();
+  window.__QV_PICKER__ = {
+    providers: () => plain(useProviderStore.getState()),
+    customModes: () => plain(useCustomModesStore.getState()),
+    connection: () => useConnectionStore.getState().status,
+    timeline: () => plain(useTimelineStore.getState().timeline),
+    /** A refreshed token, as the session refresh would set it. */
+    setAccessToken: (token: string) => {
+      const { user } = useAuthStore.getState();
+      if (user !== null) useAuthStore.getState().setSession({ accessToken: token, user });
+    },
+    accessToken: () => useAuthStore.getState().accessToken,
+    setConversation: (id: string | null) => useSessionStore.getState().setConversationId(id),
+  };
+  mountPage(<App />);
+  const panel = document.getElementById("picker-panel");
+  if (panel !== null) createRoot(panel).render(<PickerPanel />);
+}
+
+start();

@@ -1,0 +1,35 @@
+// The gateway's latest report of how full each conversation's model context is.
+import { create } from "zustand";
+import type { ContextUsage } from "../gateway/chat/context-usage";
+import { contextUsagePlace } from "../gateway/chat/store-places";
+import { registerRuntimeReset } from "./runtime-reset";
+
+export type { ContextUsage };
+
+interface ContextUsageState {
+  /** By conversation id (a Map: ids come from the gateway). */
+  byConversation: ReadonlyMap<string, ContextUsage>;
+  setForConversation: (conversationId: string, usage: ContextUsage) => void;
+  reset: () => void;
+}
+
+export const useContextUsageStore = create<ContextUsageState>()((set, get) => ({
+  byConversation: new Map(),
+  setForConversation: (conversationId, usage) =>
+    set({ byConversation: new Map(get().byConversation).set(conversationId, usage) }),
+  reset: () => set({ byConversation: new Map() }),
+}));
+
+/** That conversation's latest report, or null without an id or a report. */
+export function useContextUsage(conversationId: string | null | undefined): ContextUsage | null {
+  return useContextUsageStore((state) =>
+    conversationId ? (state.byConversation.get(conversationId) ?? null) : null,
+  );
+}
+
+registerRuntimeReset("contextUsage", () => useContextUsageStore.getState().reset());
+
+contextUsagePlace.fill({
+  setForConversation: (conversationId, usage) =>
+    useContextUsageStore.getState().setForConversation(conversationId, usage),
+});
