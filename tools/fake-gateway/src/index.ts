@@ -26,3 +26,10 @@ export {
   type KeyRequestType,
   type StoredKey,
 } from "./key-requests.js";
+export {
+  installApprovalResolver,
+  requestBatchApproval,
+  requestToolWithApproval,
+  type BatchApprovalOptions,
+  type ToolApprovalOptions,
+} from "./approvals.js";
