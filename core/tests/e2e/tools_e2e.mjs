@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { send, sentFrame, sentFrames, withGateway } from "./fake-gateway.mjs";
+import { connectWithWorkspace, livePageFor } from "./live-workspace.mjs";
 import { check, inPage, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
 
 /** A git repository with one commit, one changed file, one new file and two protected ones. */
@@ -40,18 +41,6 @@ async function waitForAnswer(gateway, requestId, type, ms = 15000) {
     const answers = await answersFor(gateway, requestId, type);
     return answers.length > 0 ? answers : null;
   }, ms);
-}
-
-const pageFor = (gateway) => `app://localhost/e2e/harness/native-live.html?gateway=${encodeURIComponent(gateway.ws)}`;
-
-async function connectWithWorkspace(session, gateway, root) {
-  const sessionId = () => inPage(session, "window.__e2e?.runtimeSessionId?.() ?? null");
-  await waitFor(sessionId, 20000);
-  await inPage(session, "window.__e2e.openWorkspace(args[0])", root);
-  // A new workspace is a new connection whose hello names it.
-  const hello = await sentFrame(gateway, (frame) => frame.type === "hello" && frame.workspaceRoot === root);
-  check("the page connects with the workspace open", hello !== null, hello);
-  await waitFor(sessionId, 20000);
 }
 
 async function streamedCommand(session, gateway, root) {
@@ -134,7 +123,7 @@ await runScenario("tools", async () => {
       await gitStatus(gateway);
       await saveScreenshot(session, "tool-runs");
       await everySupportedNameRuns(session, gateway);
-    }, { url: pageFor(gateway) }));
+    }, { url: livePageFor(gateway) }));
   } finally {
     rmSync(root, { recursive: true, force: true });
   }

@@ -3,14 +3,18 @@
 // requests' and the workspace's end-to-end checks drive. The chat's stream place records what
 // reaches it, in order, the agent's command runs are drawn beside the app, since no view of the
 // app shows them yet, and the session store's workspace and recent workspaces are there to read.
+// With "&approvals" in the address the approval card is drawn beside the app as well, until the
+// chat view holds it.
 import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
+import { ApprovalCard } from "../../src/components/approvals/ApprovalCard";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { registerGatewayHandler } from "../../src/gateway/handler-registry";
 import { useCommandStore, type CommandRun } from "../../src/stores/command-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
+import "./approvals.css";
 import "./native-live.css";
 
 function describeRun(run: CommandRun): string {
@@ -29,13 +33,23 @@ function showCommandRuns(): void {
 }
 
 function start(): void {
-  const gateway = new URLSearchParams(window.location.search).get("gateway");
+  const query = new URLSearchParams(window.location.search);
+  const gateway = query.get("gateway");
   if (gateway !== null) overrideGatewayWsUrl(gateway);
   const streamed: [string, unknown][] = [];
   registerGatewayHandler("chatStream", ({ type, frame }) => {
     streamed.push([type, frame.replaySeq ?? null]);
   });
-  renderSignedIn(<App auth={null} />);
+  renderSignedIn(
+    <>
+      <App auth={null} />
+      {query.has("approvals") && (
+        <aside className="e2e-approvals">
+          <ApprovalCard />
+        </aside>
+      )}
+    </>,
+  );
   showCommandRuns();
   const session = () => useSessionStore.getState();
   window.__e2e = {
@@ -43,6 +57,8 @@ function start(): void {
     runtimeSessionId: () => session().runtimeSessionId,
     workspace: () => session().workspace,
     recentWorkspaces: () => session().recentWorkspaces,
+    openConversation: (conversationId: string, permissionMode: "ask" | "auto_run") =>
+      useSessionStore.setState({ conversationId, permissionMode }),
     openWorkspace: (path: string) =>
       session().setWorkspace({ path, name: path.split("/").pop() ?? path }),
     commandRuns: () => useCommandStore.getState().runs,

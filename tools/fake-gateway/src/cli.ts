@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 import { fstatSync } from "node:fs";
 import { readFile } from "node:fs/promises";
+import { installApprovalResolver } from "./approvals.js";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { DEMO_ACCOUNT } from "./demo-account.js";
@@ -23,6 +24,7 @@ async function main(): Promise<void> {
   };
   const gateway = await startFakeGateway({ port: options.port, tls });
   installDemoRoutes(gateway);
+  installApprovalResolver(gateway);
   if (options.demoAgent === true) installDemoAgent(gateway);
   stopOnShutdownRequest(gateway);
   // The parent reads this one line to learn where the gateway listens and how to sign in.

@@ -58,3 +58,10 @@ export {
   type ToolCallOutcome,
   type ToolCallReport,
 } from "./agent-activity.js";
+export {
+  installApprovalResolver,
+  requestBatchApproval,
+  requestToolWithApproval,
+  type BatchApprovalOptions,
+  type ToolApprovalOptions,
+} from "./approvals.js";

@@ -37,6 +37,8 @@ export class SessionTable {
         sessionToken: session.token,
         resumed,
         missedMessages: resumed ? session.sent.filter((m) => m.replaySeq > after) : [],
+        // This gateway plays tool approvals, single and batched.
+        features: { client: { tool_approval: true, batch_approval: true } },
       },
     };
   }

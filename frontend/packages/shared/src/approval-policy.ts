@@ -87,6 +87,18 @@ export type RiskLevel = "safe" | "moderate" | "danger";
 
 type RiskRule = readonly [RegExp, string];
 
+/**
+ * A database client and, later in the same step (no "|" or ";" between), the statement. The
+ * step up to its first client is taken inside a lookahead, which is never re-entered, so a long
+ * step full of client names is scanned once instead of once per name.
+ */
+function inOneStepAfterClient(statement: string): RegExp {
+  return new RegExp(
+    `(?:^|[|;])(?=([^|;]*?\\b(?:psql|sqlite3|mysql)\\b))\\1(?=[^|;]*?\\b${statement}\\b)`,
+    "i",
+  );
+}
+
 export const DANGER_COMMAND_PATTERNS: readonly RiskRule[] = [
   [/\brm\s+-[rRf]+\b/, "Runs rm -rf"],
   [/\brmdir\b/, "Removes a directory"],
@@ -97,8 +109,8 @@ export const DANGER_COMMAND_PATTERNS: readonly RiskRule[] = [
   [/\bmkfs\b/, "Reformats a filesystem"],
   [/\bdd\s+if=/, "Raw disk write via dd"],
   [/>\s*\/dev\//, "Writes to /dev/*"],
-  [/\b(?:psql|sqlite3|mysql)\b[^|;]*\bDROP\s+TABLE\b/i, "Drops a database table"],
-  [/\b(?:psql|sqlite3|mysql)\b[^|;]*\bDELETE\s+FROM\b/i, "Deletes database rows"],
+  [inOneStepAfterClient("DROP\\s+TABLE"), "Drops a database table"],
+  [inOneStepAfterClient("DELETE\\s+FROM"), "Deletes database rows"],
 ];
 
 export const DANGER_PATH_PATTERNS: readonly RiskRule[] = [

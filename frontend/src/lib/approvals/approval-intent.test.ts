@@ -103,6 +103,10 @@ describe("looksLikeInspection", () => {
     ["sed -n 1,5p a.ts", true],
     ["sed --in-place s/a/b/ a.ts", false],
     ["echo `rm x`", false],
+    ["cat a || ls;", true],
+    ["  ;  | ", false],
+    ["cat a |\n   head -3", true],
+    ["cat a | find . -type f -delete", false],
   ])("%j -> %s", (command, inspection) => {
     expect(looksLikeInspection(command)).toBe(inspection);
   });

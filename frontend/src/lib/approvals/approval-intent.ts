@@ -22,35 +22,38 @@ export interface ApprovalIntent {
 
 const WORKING_FOLDER_KEYS = ["cwd", "workingDir", "working_dir"] as const;
 
-const INSPECTION_START = /^(?:find|grep|rg|sed|awk|wc|sort|head|tail|printf|cat|ls)(?=\s|$)/;
 const CHANGING_WORDS =
   /\b(?:rm|mv|cp|chmod|chown|touch|mkdir)\b|\bnpm\s+install\b|\bpnpm\s+add\b|\byarn\s+add\b|\bgit\s+push\b|\bgit\s+commit\b/;
-/** Steps that write although they start with an inspection word. */
-const WRITING_FLAGS: readonly RegExp[] = [
-  /^find\b.*\s-(?:delete|exec|execdir|ok|okdir|fprint|fprintf|fls)\b/,
-  /^sed\b.*\s(?:-[a-z]*i|--in-place)/,
-  /^sort\b.*\s(?:-[a-z]*o|--output)/,
-];
-const STEP_SEPARATORS = /[|;&\n]/;
+
+// Steps are what lies between "|", ";", "&" and new lines. The patterns below look at each
+// step's start in one pass over the command: the blanks opening a step are taken whole (a
+// lookahead is never re-entered), so a command of any length is read once, never per step.
+const STEP_START = String.raw`(?:^|[|;&\n])(?=(\s*))\1`;
+const INSPECTION_WORD = "(?:find|grep|rg|sed|awk|wc|sort|head|tail|printf|cat|ls)";
+const REST_OF_STEP = "[^|;&\\n]*";
+/** A step that starts with anything but an inspection word (an empty step is none). */
+const OTHER_STEP = new RegExp(`${STEP_START}(?!${INSPECTION_WORD}(?:\\s|[|;&]|$)|[|;&\\n]|$)`);
+/** Flags that make an inspection word write: find -delete/-exec, sed -i, sort -o. */
+const WRITING_STEP = new RegExp(
+  `${STEP_START}(?:` +
+    `find\\b${REST_OF_STEP}\\s-(?:delete|exec|execdir|ok|okdir|fprint|fprintf|fls)\\b` +
+    `|sed\\b${REST_OF_STEP}\\s(?:-[a-z]*i|--in-place)` +
+    `|sort\\b${REST_OF_STEP}\\s(?:-[a-z]*o|--output))`,
+);
+const SOME_STEP = /[^\s|;&]/;
 
 /**
- * Whether a command only looks at the project: every step (split at |, ;, & and new lines)
- * starts with an inspection word and none writes, redirects output, substitutes another command
- * or names a changing word.
+ * Whether a command only looks at the project: every step starts with an inspection word and
+ * none writes, redirects output, substitutes another command or names a changing word.
  */
 export function looksLikeInspection(command: string): boolean {
   const lowered = command.toLowerCase();
   if (lowered.includes(">") || lowered.includes("`") || lowered.includes("$(")) return false;
-  if (CHANGING_WORDS.test(lowered)) return false;
-  const steps = lowered
-    .split(STEP_SEPARATORS)
-    .map((step) => step.trim())
-    .filter((step) => step !== "");
   return (
-    steps.length > 0 &&
-    steps.every(
-      (step) => INSPECTION_START.test(step) && !WRITING_FLAGS.some((flag) => flag.test(step)),
-    )
+    SOME_STEP.test(lowered) &&
+    !CHANGING_WORDS.test(lowered) &&
+    !OTHER_STEP.test(lowered) &&
+    !WRITING_STEP.test(lowered)
   );
 }
 

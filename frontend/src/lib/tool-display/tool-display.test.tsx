@@ -240,6 +240,10 @@ describe("risk", () => {
     ["git_push", {}, "moderate", null],
     ["run_command", { command: "sudo rm -rf /" }, "danger", "Runs rm -rf"],
     ["run_command", { command: "npm test" }, "moderate", null],
+    ["run_command", { command: "psql -c 'DROP  TABLE users'" }, "danger", "Drops a database table"],
+    ["run_command", { command: "ls; MYSQL -e 'delete from t'" }, "danger", "Deletes database rows"],
+    ["run_command", { command: "psql -c 'select 1' | grep 'DROP TABLE'" }, "moderate", null],
+    ["run_command", { command: "echo drop table x && psql" }, "moderate", null],
   ])("%s %j is %s", (tool, args, level, reason) => {
     expect(riskLevel(tool, args)).toBe(level);
     expect(dangerReason(tool, args)).toBe(reason);

@@ -33,13 +33,17 @@ export function truncate(text: string, n: number): string {
 }
 
 const LEADING_CD = /^\s*cd\s+\S+\s*&&\s*/;
-const AND_THEN = /\s*&&\s*/;
 const NOISE_STEP = /^\s*(?:pwd|echo|cd)\b/;
 
 /** The step of a command line that says what it does: "cd /repo && pwd && npm test" is "npm test". */
 export function summarizeCommand(command: string | null | undefined): string {
   if (command === null || command === undefined || command === "") return "terminal command";
-  const parts = command.replace(LEADING_CD, "").split(AND_THEN);
+  // Split at the bare "&&" and trim the parts: a pattern with blanks around "&&" would rescan
+  // every long run of blanks once per position.
+  const parts = command
+    .replace(LEADING_CD, "")
+    .split("&&")
+    .map((part) => part.trim());
   const meaningful = parts.filter((part) => !NOISE_STEP.test(part));
   const chosen = meaningful.at(-1) ?? parts.at(-1) ?? "";
   return truncate(chosen.trim(), 50);

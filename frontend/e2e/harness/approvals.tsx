@@ -1,0 +1,58 @@
+// The page's real root, signed in with a workspace open and its gateway session over a real
+// WebSocket to the test's fake gateway, in permission mode "ask". The approval card is drawn
+// beside the app until the chat view places it; the core's tool runner answers every command
+// here with a fixed output. A test can make the page's sends fail, as a lost link would.
+import { App } from "../../src/App";
+import { ApprovalCard } from "../../src/components/approvals/ApprovalCard";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import { useApprovalStore } from "../../src/stores/approval-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { installGatewayRelay } from "./gateway-relay";
+import type {} from "./setup";
+import { renderSignedIn } from "./signed-in";
+import "./approvals.css";
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  let refusal: string | null = null;
+  double.handle("ws_send", (args) => {
+    if (refusal !== null) throw new Error(refusal);
+    if (relay.socket?.readyState !== WebSocket.OPEN) throw new Error("not connected");
+    relay.socket.send(String(args.json));
+    return null;
+  });
+  const toolRuns: unknown[] = [];
+  double.handle("exec_tool", (args) => {
+    toolRuns.push(args);
+    return { success: true, result: { stdout: "all tests passed\n", stderr: "", exitCode: 0 } };
+  });
+  renderSignedIn(
+    <>
+      <App auth={null} />
+      <aside className="e2e-approvals">
+        <ApprovalCard />
+      </aside>
+    </>,
+  );
+  window.__e2e = {
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    openConversation: (conversationId: string) => {
+      useSessionStore.setState({ conversationId, permissionMode: "ask" });
+    },
+    refuseSends: (text: string | null) => {
+      refusal = text;
+    },
+    pending: () => useApprovalStore.getState().pending,
+    resolved: () => useApprovalStore.getState().resolved,
+    toolRuns: () => toolRuns,
+  };
+}
+
+start();
