@@ -31,7 +31,7 @@ std::shared_ptr<AuthStores> system_auth_stores() {
                  gateway::LogoutMarker(), gateway::configured_gateway_origins()});
 }
 
-std::vector<CommandEntry> auth_commands(AuthServices services) {
+std::vector<CommandEntry> auth_commands(const AuthServices& services) {
   return {
       session_entry<gateway::LoginArgs>("auth_login", services, gateway::auth_login),
       session_entry<gateway::RegisterArgs>("auth_register", services, gateway::auth_register),

@@ -19,6 +19,6 @@ struct AuthServices {
 
 /// auth_login, auth_register, auth_forgot_password, auth_oauth_complete, auth_refresh,
 /// auth_me, auth_logout.
-std::vector<CommandEntry> auth_commands(AuthServices services);
+std::vector<CommandEntry> auth_commands(const AuthServices& services);
 
 }  // namespace qv::commands

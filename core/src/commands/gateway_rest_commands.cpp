@@ -12,7 +12,7 @@ std::shared_ptr<http::Client> client_on_blocking_pool(Runtime& runtime) {
   return http::make_client(runtime.blocking_executor());
 }
 
-std::vector<CommandEntry> gateway_rest_commands(GatewayRestServices services) {
+std::vector<CommandEntry> gateway_rest_commands(const GatewayRestServices& services) {
   using gateway::GatewayAuthArgs;
   return {
       rest_entry<gateway::ChatConversationsArgs>("chat_conversations", services,

@@ -28,6 +28,6 @@ struct GatewayRestServices {
 /// chat_conversations, chat_delete_conversation, usage_summary, billing_portal,
 /// ai_preferences, update_model_selection, update_usage_mode, models_catalog,
 /// models_providers, api_keys_list.
-std::vector<CommandEntry> gateway_rest_commands(GatewayRestServices services);
+std::vector<CommandEntry> gateway_rest_commands(const GatewayRestServices& services);
 
 }  // namespace qv::commands

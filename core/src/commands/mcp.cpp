@@ -62,7 +62,7 @@ awaitable<Answer> mcp_stop_server(State state, CommandRequest request) {
 
 }  // namespace
 
-std::vector<CommandEntry> mcp_commands(State state) {
+std::vector<CommandEntry> mcp_commands(const State& state) {
   return {
       {"mcp_start_server", TaskHandler([state](CommandRequest request) {
          return mcp_start_server(state, std::move(request));

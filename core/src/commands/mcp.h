@@ -9,6 +9,6 @@
 namespace qv::commands {
 
 /// mcp_start_server, mcp_execute_tool and mcp_stop_server over the process's MCP servers.
-std::vector<CommandEntry> mcp_commands(std::shared_ptr<McpRuntimeState> state);
+std::vector<CommandEntry> mcp_commands(const std::shared_ptr<McpRuntimeState>& state);
 
 }  // namespace qv::commands

@@ -106,7 +106,7 @@ awaitable<Result<Json>> restart_and_retry(McpRuntimeState& state, ServerPtr dead
 }  // namespace
 
 Result<ServerPtr> mcp_spawn_server(const McpServerConfig& config, const McpClientSettings& settings,
-                                   McpRestartWindow window, asio::any_io_executor executor) {
+                                   McpRestartWindow window, const asio::any_io_executor& executor) {
   ProcessOptions options;
   options.program = trimmed_command(config);
   options.args = config.args;

@@ -35,10 +35,9 @@ inline constexpr std::size_t kMaxResultBytes = std::size_t{1024} * 1024;
 
 /// Starts the server process of a configuration that passed the launch policy, with its
 /// reader task on executor. Its restart window is the one given.
-Result<std::shared_ptr<McpServerHandle>> mcp_spawn_server(const McpServerConfig& config,
-                                                          const McpClientSettings& settings,
-                                                          McpRestartWindow window,
-                                                          boost::asio::any_io_executor executor);
+Result<std::shared_ptr<McpServerHandle>> mcp_spawn_server(
+    const McpServerConfig& config, const McpClientSettings& settings, McpRestartWindow window,
+    const boost::asio::any_io_executor& executor);
 
 /// Removes the server of id from the registry, fails its waiting requests with "Server is being
 /// stopped", and kills and reaps its process. Without such a server it does nothing.

@@ -84,8 +84,8 @@ awaitable<Result<ordered_json>> list_mcp_catalog(McpServerHandle& server) {
   }
   ordered_json catalog = ordered_json::object();
   catalog["tools"] = array_member(tools.value(), "tools");
-  catalog["resources"] = std::move(resources.items);
-  catalog["prompts"] = std::move(prompts.items);
+  catalog["resources"] = resources.items;
+  catalog["prompts"] = prompts.items;
   catalog["protocolVersion"] = std::move(version);
   catalog["transport"] = "stdio";
   catalog["featureSupport"] = ordered_json{

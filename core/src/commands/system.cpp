@@ -71,7 +71,7 @@ awaitable<Answer> system_set_badge_count(std::shared_ptr<platform::Badge> badge,
 
 }  // namespace
 
-std::vector<CommandEntry> system_commands(SystemServices services) {
+std::vector<CommandEntry> system_commands(const SystemServices& services) {
   return {
       {"get_os_locale", NowHandler([] { return Answer(platform::preferred_language_tag()); })},
       {"system_target_triple",

@@ -16,6 +16,6 @@ struct SystemServices {
 };
 
 /// get_os_locale, system_target_triple, system_notify, system_set_badge_count.
-std::vector<CommandEntry> system_commands(SystemServices services);
+std::vector<CommandEntry> system_commands(const SystemServices& services);
 
 }  // namespace qv::commands

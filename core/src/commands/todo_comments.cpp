@@ -64,7 +64,8 @@ pcre2_match_data* thread_match_data() {
   return data.get();
 }
 
-std::optional<std::string_view> group(std::string_view line, const PCRE2_SIZE* ovector, int n) {
+std::optional<std::string_view> group(std::string_view line, const PCRE2_SIZE* ovector,
+                                      std::size_t n) {
   if (ovector[2 * n] == PCRE2_UNSET) {
     return std::nullopt;
   }

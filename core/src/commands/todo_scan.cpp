@@ -202,17 +202,20 @@ class TodoScan {
         std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
     // A time before 1970 counts as the epoch itself.
     const std::int64_t modified = info.st_mtim.tv_sec < 0 ? 0 : info.st_mtim.tv_sec;
-    ScannedFile file;
-    file.file_uri = lossy_utf8(m_root + "/" + std::string(entry.relative));
-    file.relative_path = lossy_utf8(entry.relative);
-    std::replace(file.relative_path.begin(), file.relative_path.end(), '\\', '/');
+    std::string relative_path = lossy_utf8(entry.relative);
+    std::replace(relative_path.begin(), relative_path.end(), '\\', '/');
     const auto extension = extension_of(entry.name);
-    file.language = extension ? ordered_json(ascii_lower(lossy_utf8(*extension))) : nullptr;
-    file.last_modified_at =
-        rfc3339_utc(modified, 0)
-            .value_or(rfc3339_utc(Clock::time_point(std::chrono::seconds(now))));
-    file.age_seconds = saturating_age(now, modified);
-    return file;
+    // Built whole: a default-constructed JSON member would make the record's implicit
+    // constructor one that is noexcept yet reaches the JSON library's throwing paths.
+    return ScannedFile{
+        .file_uri = lossy_utf8(m_root + "/" + std::string(entry.relative)),
+        .relative_path = std::move(relative_path),
+        .language = extension ? ordered_json(ascii_lower(lossy_utf8(*extension))) : nullptr,
+        .last_modified_at =
+            rfc3339_utc(modified, 0)
+                .value_or(rfc3339_utc(Clock::time_point(std::chrono::seconds(now)))),
+        .age_seconds = saturating_age(now, modified),
+    };
   }
 
   void scan_lines(const ScannedFile& file, std::string_view text) {

@@ -94,7 +94,7 @@ awaitable<Answer> cancel_tool(CommandRequest request,
 
 }  // namespace
 
-std::vector<CommandEntry> tool_commands(ToolServices services) {
+std::vector<CommandEntry> tool_commands(const ToolServices& services) {
   return {
       {"exec_tool", TaskHandler([services](CommandRequest request) {
          return exec_tool(std::move(request), services);

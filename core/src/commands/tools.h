@@ -24,6 +24,6 @@ struct ToolServices {
 
 /// exec_tool: the agent's tools inside the workspace, always answered as a ToolExecResult;
 /// cancel_tool: stops a running shell command by its request id.
-std::vector<CommandEntry> tool_commands(ToolServices services = {});
+std::vector<CommandEntry> tool_commands(const ToolServices& services = {});
 
 }  // namespace qv::commands

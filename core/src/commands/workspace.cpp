@@ -194,7 +194,7 @@ awaitable<Answer> workspace_scan_todos(CommandRequest request) {
 
 }  // namespace
 
-std::vector<CommandEntry> workspace_commands(WorkspaceServices services) {
+std::vector<CommandEntry> workspace_commands(const WorkspaceServices& services) {
   return {
       {"workspace_open", TaskHandler([picker = services.folder_picker](CommandRequest request) {
          return workspace_open(picker, std::move(request));

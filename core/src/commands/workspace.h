@@ -19,6 +19,6 @@ struct WorkspaceServices {
 
 /// workspace_open, workspace_read_file, workspace_write_file, read_dropped_file,
 /// workspace_list_files and workspace_scan_todos.
-std::vector<CommandEntry> workspace_commands(WorkspaceServices services);
+std::vector<CommandEntry> workspace_commands(const WorkspaceServices& services);
 
 }  // namespace qv::commands

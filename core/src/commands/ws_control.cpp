@@ -103,7 +103,7 @@ awaitable<Answer> ws_disconnect(State state, CommandRequest /*request*/) {
 
 }  // namespace
 
-std::vector<CommandEntry> ws_commands(std::shared_ptr<WsClientState> state) {
+std::vector<CommandEntry> ws_commands(const std::shared_ptr<WsClientState>& state) {
   return {
       {"ws_connect", TaskHandler([state](CommandRequest request) {
          return ws_connect(state, std::move(request));

@@ -9,6 +9,6 @@
 namespace qv::commands {
 
 /// ws_connect, ws_send, ws_disconnect over the process's one gateway client slot.
-std::vector<CommandEntry> ws_commands(std::shared_ptr<WsClientState> state);
+std::vector<CommandEntry> ws_commands(const std::shared_ptr<WsClientState>& state);
 
 }  // namespace qv::commands

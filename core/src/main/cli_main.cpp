@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include "main/command_families.h"
@@ -185,8 +187,7 @@ int invoke(Invocation invocation) {
   std::atomic<bool> channel_opened = false;
   std::mutex outcome_mutex;
   std::optional<Outcome> outcome;
-  qv::dispatch::CommandCall call{std::move(invocation.command), std::move(invocation.payload),
-                                 "main"};
+  qv::dispatch::CommandCall call{std::move(invocation.command), invocation.payload, "main"};
   call.open_channel = [&](const nlohmann::json& argument) -> qv::Result<qv::ChannelSink> {
     if (argument != kChannelArgument)
       return qv::err("the headless driver opens only a channel argument given as \"$channel\"");
@@ -232,12 +233,7 @@ int invoke(Invocation invocation) {
   return interrupted ? 128 + waiter.signal() : EXIT_SUCCESS;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A pipe whose reader has gone (a child, a closed output) must surface as a write error,
-  // never end the process. Children are started with the default disposition again.
-  std::signal(SIGPIPE, SIG_IGN);
+int run(int argc, char** argv) {
   using namespace qv::log;
   auto invocation = parse_arguments(argc, argv);
   if (!invocation) {
@@ -256,4 +252,22 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stderr);
   }));
   return invoke(std::move(*invocation));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A pipe whose reader has gone (a child, a closed output) must surface as a write error,
+  // never end the process. Children are started with the default disposition again.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A failure outside any command (out of memory, a thread that cannot start) is reported
+  // rather than aborting with a core dump.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quorvantel-cli: %s\n", error.what());
+  } catch (...) {
+    std::fputs("quorvantel-cli: unknown failure\n", stderr);
+  }
+  return EX_SOFTWARE;
 }

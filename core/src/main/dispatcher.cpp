@@ -76,7 +76,7 @@ bool Dispatcher::dispatch_command(CommandCall call, Reply reply) {
   return true;
 }
 
-void Dispatcher::dispatch(CommandCall call, Reply reply) {
+void Dispatcher::dispatch(CommandCall call, const Reply& reply) {
   std::string name = call.name;
   if (!dispatch_command(std::move(call), reply)) {
     reply(Err{fmt::format("Command {} not found", name)});

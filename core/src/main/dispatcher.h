@@ -47,7 +47,7 @@ class Dispatcher {
   bool dispatch_command(CommandCall call, Reply reply);
 
   /// dispatch_command, rejecting an unknown name with "Command <name> not found".
-  void dispatch(CommandCall call, Reply reply);
+  void dispatch(CommandCall call, const Reply& reply);
 
  private:
   using Handler = std::variant<commands::NowHandler, commands::TaskHandler>;

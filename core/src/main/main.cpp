@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,7 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kLogTarget = "quorvantel_desktop";
-constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
+constexpr std::size_t kStartupStack = std::size_t{8} << 20;
 constexpr int kContextPanicStatus = 101;
 
 [[noreturn]] void fatal(const std::string& message) {
@@ -174,7 +175,7 @@ int run_app(const Options& options) {
     commands.insert(commands.end(), seams.begin(), seams.end());
   }
   dispatch::Dispatcher dispatcher(runtime, std::move(commands));
-  shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {
+  shell->set_invoke_handler([&dispatcher](shell::CommandCall call, const shell::Reply& reply) {
     auto open_channel = page_channel_opener(call);
     dispatcher.dispatch(
         {std::move(call.name), std::move(call.args), call.window_label, std::move(open_channel)},
@@ -200,5 +201,14 @@ int main(int argc, char** argv) {
   // A pipe whose reader has gone (a child, a closed output) must surface as a write error,
   // never end the process. Children are started with the default disposition again.
   std::signal(SIGPIPE, SIG_IGN);
-  return qv::run_app(qv::read_options(argc, argv));
+  // A failure outside any call (out of memory, a thread that cannot start) ends the app with
+  // its reason rather than an abort.
+  try {
+    return qv::run_app(qv::read_options(argc, argv));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "the application failed: %s\n", error.what());
+  } catch (...) {
+    std::fputs("the application failed\n", stderr);
+  }
+  return EXIT_FAILURE;
 }

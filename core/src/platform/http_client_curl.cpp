@@ -136,7 +136,8 @@ void append_line(HeaderList& list, const std::string& line) {
   curl_slist* grown = curl_slist_append(list.get(), line.c_str());
   if (grown == nullptr)
     throw std::bad_alloc();
-  list.release();
+  // The grown list still holds the old nodes: take them over without freeing them.
+  (void)list.release();
   list.reset(grown);
 }
 

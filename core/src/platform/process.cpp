@@ -67,10 +67,10 @@ Result<PipeEnds, std::error_code> make_pipe(bool child_reads) {
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     return Err(errno_code());
   }
-  OwnedFd read_end(fds[0]);
-  OwnedFd write_end(fds[1]);
-  PipeEnds ends{child_reads ? std::move(write_end) : std::move(read_end),
-                child_reads ? std::move(read_end) : std::move(write_end)};
+  const int read_end = fds[0];
+  const int write_end = fds[1];
+  PipeEnds ends{OwnedFd(child_reads ? write_end : read_end),
+                OwnedFd(child_reads ? read_end : write_end)};
   if (ends.child.get() <= STDERR_FILENO) {
     OwnedFd raised(::fcntl(ends.child.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     if (raised.get() < 0) {
@@ -125,7 +125,9 @@ std::vector<std::string> environment_entries(const Environment& environment) {
   std::vector<std::string> entries;
   entries.reserve(environment.size());
   for (const auto& [name, value] : environment) {
-    entries.push_back(name + "=" + value);
+    std::string& entry = entries.emplace_back(name);
+    entry += '=';
+    entry += value;
   }
   return entries;
 }
@@ -210,8 +212,8 @@ Environment inherited_environment() {
   return environment;
 }
 
-Result<std::unique_ptr<Process>, std::error_code> Process::spawn(asio::any_io_executor executor,
-                                                                 const ProcessOptions& options) {
+Result<std::unique_ptr<Process>, std::error_code> Process::spawn(
+    const asio::any_io_executor& executor, const ProcessOptions& options) {
   // A write to a child that has gone must fail with EPIPE, not end the program.
   static std::once_flag sigpipe_once;
   std::call_once(sigpipe_once, [] { std::signal(SIGPIPE, SIG_IGN); });
@@ -267,7 +269,7 @@ Result<std::unique_ptr<Process>, std::error_code> Process::spawn(asio::any_io_ex
   return process;
 }
 
-Process::Process(asio::any_io_executor executor, pid_t pid, int pidfd, bool group_leader)
+Process::Process(const asio::any_io_executor& executor, pid_t pid, int pidfd, bool group_leader)
     : m_pid(pid),
       m_pidfd(pidfd),
       m_group_leader(group_leader),
@@ -412,7 +414,8 @@ Result<ProcessOutput, std::error_code> run_to_completion(ProcessOptions options,
   auto await_exit = [&process, &output]() -> asio::awaitable<void> {
     output.status = co_await process.wait();
   };
-  asio::co_spawn(context, await_exit, [&failure](std::exception_ptr error) { failure = error; });
+  asio::co_spawn(context, await_exit,
+                 [&failure](std::exception_ptr error) { failure = std::move(error); });
   context.run();
   if (failure) {
     try {

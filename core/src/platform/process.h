@@ -80,7 +80,7 @@ class Process {
   /// Starts a child. Its pipes and exit wait run on `executor`. Fails with the system's error,
   /// ENOENT for a program that is not found.
   static Result<std::unique_ptr<Process>, std::error_code> spawn(
-      boost::asio::any_io_executor executor, const ProcessOptions& options);
+      const boost::asio::any_io_executor& executor, const ProcessOptions& options);
 
   /// Kills the child with SIGKILL if its exit was not collected (its whole group if it leads
   /// one), then reaps it.
@@ -114,7 +114,7 @@ class Process {
   Result<std::optional<ExitStatus>, std::error_code> try_wait();
 
  private:
-  Process(boost::asio::any_io_executor executor, pid_t pid, int pidfd, bool group_leader);
+  Process(const boost::asio::any_io_executor& executor, pid_t pid, int pidfd, bool group_leader);
   std::optional<ExitStatus> reap(bool block);
 
   pid_t m_pid;

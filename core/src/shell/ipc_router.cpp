@@ -100,7 +100,7 @@ bool IpcRouter::admitted(std::string_view token, std::string_view document_uri) 
 
 // Called from a GLib signal handler, where an escaping exception would end the process: a
 // command that throws is rejected with the exception's text instead.
-void IpcRouter::route(const IpcMessage& message, Reply reply) const {
+void IpcRouter::route(const IpcMessage& message, const Reply& reply) const {
   try {
     route_admitted(message, reply);
   } catch (...) {

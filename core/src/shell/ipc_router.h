@@ -30,7 +30,7 @@ class IpcRouter {
             const PluginRegistry& plugins, InvokeHandler invoke);
 
   /// Main thread. Answers exactly once through reply, possibly later; never throws.
-  void route(const IpcMessage& message, Reply reply) const;
+  void route(const IpcMessage& message, const Reply& reply) const;
 
  private:
   bool admitted(std::string_view token, std::string_view document_uri) const;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 namespace qv::shell {
 namespace {
 
@@ -25,7 +27,8 @@ Result<PermissionSets> PermissionSets::parse(std::string_view json_text) {
       for (const auto& set_name : granted) {
         const auto name = set_name.get<std::string>();
         if (!sets.contains(name)) {
-          return err("window " + label + " is granted the unknown permission set " + name);
+          return err(
+              fmt::format("window {} is granted the unknown permission set {}", label, name));
         }
         for (const auto& command : sets.at(name)) {
           allowed.insert(key(name, command.get<std::string>()));

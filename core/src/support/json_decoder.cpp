@@ -1,7 +1,7 @@
 #include "support/json_decoder.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,10 @@ class DocumentBuilder {
   using number_float_t = Value::number_float_t;
   using string_t = Value::string_t;
   using binary_t = Value::binary_t;
+
+  // Written out rather than defaulted: a defaulted one would be noexcept, yet it builds a JSON
+  // value, whose constructors can throw.
+  DocumentBuilder() {}
 
   bool null() { return put(Value(nullptr)); }
   bool boolean(bool value) { return put(Value(value)); }
@@ -153,7 +157,12 @@ std::string format_float(double number) {
   const auto e_at = text.find('e');
   std::string digits(text.substr(0, e_at));
   std::erase(digits, '.');
-  const int exponent = std::atoi(std::string(text.substr(e_at + 1)).c_str());
+  std::string_view exponent_text = text.substr(e_at + 1);
+  if (exponent_text.front() == '+') {
+    exponent_text.remove_prefix(1);
+  }
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
   const int length = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
   const int k = point - length;    // value = digits * 10^k

@@ -119,11 +119,11 @@ bool install(std::unique_ptr<JsonLogger> logger) {
   if (!g_logger.compare_exchange_strong(expected, logger.get())) {
     return false;
   }
-  logger.release();  // lives until the process ends: any thread may still be logging at exit
+  (void)logger.release();  // lives until the process ends: any thread may still be logging at exit
   return true;
 }
 
-void event(Level level, std::string_view target, std::string_view message, Fields fields) {
+void event(Level level, std::string_view target, std::string_view message, const Fields& fields) {
   if (const JsonLogger* logger = g_logger.load(std::memory_order_acquire)) {
     logger->write(level, target, message, fields);
   }

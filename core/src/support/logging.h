@@ -39,21 +39,22 @@ class JsonLogger {
 bool install(std::unique_ptr<JsonLogger> logger);
 
 /// Emits through the installed logger; does nothing before installation or when filtered out.
-void event(Level level, std::string_view target, std::string_view message, Fields fields = {});
-inline void trace(std::string_view t, std::string_view m, Fields f = {}) {
-  event(Level::Trace, t, m, std::move(f));
+void event(Level level, std::string_view target, std::string_view message,
+           const Fields& fields = {});
+inline void trace(std::string_view t, std::string_view m, const Fields& f = {}) {
+  event(Level::Trace, t, m, f);
 }
-inline void debug(std::string_view t, std::string_view m, Fields f = {}) {
-  event(Level::Debug, t, m, std::move(f));
+inline void debug(std::string_view t, std::string_view m, const Fields& f = {}) {
+  event(Level::Debug, t, m, f);
 }
-inline void info(std::string_view t, std::string_view m, Fields f = {}) {
-  event(Level::Info, t, m, std::move(f));
+inline void info(std::string_view t, std::string_view m, const Fields& f = {}) {
+  event(Level::Info, t, m, f);
 }
-inline void warn(std::string_view t, std::string_view m, Fields f = {}) {
-  event(Level::Warn, t, m, std::move(f));
+inline void warn(std::string_view t, std::string_view m, const Fields& f = {}) {
+  event(Level::Warn, t, m, f);
 }
-inline void error(std::string_view t, std::string_view m, Fields f = {}) {
-  event(Level::Error, t, m, std::move(f));
+inline void error(std::string_view t, std::string_view m, const Fields& f = {}) {
+  event(Level::Error, t, m, f);
 }
 
 /// A named scope with fields, entered on the current thread for the object's lifetime. Events

@@ -8,13 +8,13 @@
 namespace qv {
 
 /// Wraps an error so that Result<T, E> can be built from it even when T and E are the same type.
+/// A constructor rather than an aggregate: clang (and so clang-tidy) before 16 cannot build an
+/// aggregate from parentheses, which `Err(code)` needs.
 template <class E>
 struct Err {
+  explicit Err(E error) : value(std::move(error)) {}
   E value;
 };
-
-template <class E>
-Err(E) -> Err<E>;
 
 inline Err<std::string> err(std::string text) {
   return Err<std::string>{std::move(text)};

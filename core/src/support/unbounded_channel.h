@@ -4,6 +4,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -39,13 +40,17 @@ class UnboundedChannel {
   }
 
   /// Never throws, so destructors can close: failing to hand a receiver its end (out of
-  /// memory) ends the process.
+  /// memory) ends the process, since that receiver would otherwise wait forever.
   void close() noexcept {
-    const std::lock_guard lock(m_receivers.mutex());
-    m_closed = true;
-    // Receivers only wait while no value is queued, so every one of them gets the end.
-    while (!m_receivers.empty()) {
-      m_receivers.wake_front(std::nullopt);
+    try {
+      const std::lock_guard lock(m_receivers.mutex());
+      m_closed = true;
+      // Receivers only wait while no value is queued, so every one of them gets the end.
+      while (!m_receivers.empty()) {
+        m_receivers.wake_front(std::nullopt);
+      }
+    } catch (...) {
+      std::terminate();
     }
   }
 

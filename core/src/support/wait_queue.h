@@ -34,9 +34,7 @@ class WaitQueue {
   /// after_cancel runs with the mutex held once a cancelled waiter has left the queue: a waiter
   /// that held others back may be gone.
   explicit WaitQueue(std::function<void()> after_cancel = {})
-      : m_shared(std::make_shared<Shared>()) {
-    m_shared->after_cancel = std::move(after_cancel);
-  }
+      : m_shared(std::make_shared<Shared>(std::move(after_cancel))) {}
   WaitQueue(const WaitQueue&) = delete;
   WaitQueue& operator=(const WaitQueue&) = delete;
 
@@ -94,6 +92,8 @@ class WaitQueue {
   }
 
   struct Shared {
+    explicit Shared(std::function<void()> after) : after_cancel(std::move(after)) {}
+
     std::mutex mutex;
     std::list<Waiter> waiters;
     std::uint64_t next_id = 0;

@@ -1,6 +1,7 @@
 #include "tools/file_read_write.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "tools/atomic_write.h"
 #include "tools/editable_file.h"
@@ -166,10 +167,12 @@ ToolOutcome insert_at_line(std::string_view workspace, const InsertAtLineArgs& a
           return err("line is beyond end of file");
         }
         inserted_at = *index;
-        std::vector<std::string_view> result(lines.begin(), lines.begin() + *index);
+        // At most lines.size(), so it fits the iterator's signed distance.
+        const auto split_at = lines.begin() + static_cast<std::ptrdiff_t>(*index);
+        std::vector<std::string_view> result(lines.begin(), split_at);
         const auto added = insertion_lines(args.content);
         result.insert(result.end(), added.begin(), added.end());
-        result.insert(result.end(), lines.begin() + *index, lines.end());
+        result.insert(result.end(), split_at, lines.end());
         std::string written_text = join_lines(result, 0, result.size());
         if (text.ends_with('\n')) {
           written_text += '\n';

@@ -152,7 +152,7 @@ std::string open_failure_text(const OpenFileError& failure, std::string_view not
 SysResult<std::string> read_limited(int fd, std::size_t limit) {
   // Read through a chunk on the stack: growing the string to read into it would zero-fill
   // every new byte first, 64 KiB even for a file of a few bytes.
-  std::array<char, 64 * 1024> chunk;
+  std::array<char, std::size_t{64} * 1024> chunk;
   std::string bytes;
   while (bytes.size() <= limit) {
     const std::size_t wanted = std::min(chunk.size(), limit + 1 - bytes.size());

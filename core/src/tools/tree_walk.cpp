@@ -120,7 +120,7 @@ class Walk {
         m_frames.pop_back();
         continue;
       }
-      if (!visit(std::move(*listed))) {
+      if (!visit(*listed)) {
         return;
       }
     }

@@ -1,5 +1,7 @@
 #include "ws_client/client_inbox.h"
 
+#include <exception>
+
 namespace qv::ws {
 
 boost::asio::awaitable<ClientInbox::Item> ClientInbox::next() {
@@ -42,10 +44,14 @@ void ClientInbox::uncount(std::size_t text_bytes) {
   m_queued_bytes -= text_bytes;
 }
 
-void ClientInbox::request_stop() {
+void ClientInbox::request_stop() noexcept {
   m_stop = true;
-  // Wakes a task that is waiting; a task that has ended refuses it, which is fine.
-  (void)m_items.send(StopRequest{});
+  try {
+    // Wakes a task that is waiting; a task that has ended refuses it, which is fine.
+    (void)m_items.send(StopRequest{});
+  } catch (...) {
+    std::terminate();
+  }
 }
 
 StopSender::~StopSender() {

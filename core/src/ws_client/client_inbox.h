@@ -44,11 +44,13 @@ class ClientInbox {
   /// The next item; a stop (also the one of a dropped stop sender) comes first.
   boost::asio::awaitable<Item> next();
 
-  void request_stop();
+  /// Never throws, so a dropped stop sender can stop its task: failing to queue the stop (out
+  /// of memory) ends the process rather than leave a task no one can stop.
+  void request_stop() noexcept;
   bool stop_requested() const { return m_stop.load(); }
 
   /// The task has ended: later pushes fail, and texts still queued are dropped.
-  void close() { m_items.close(); }
+  void close() noexcept { m_items.close(); }
 
  private:
   /// One text has left the queue.

@@ -21,7 +21,7 @@ class NotificationPlugin final : public Plugin {
 
   void invoke(const CommandCall& call, std::string_view command, Reply reply) override {
     if (command == "notify") {
-      notify(PluginArgs(call), std::move(reply));
+      notify(PluginArgs(call), reply);
     } else if (command == "is_permission_granted") {
       reply.resolve("true");
     } else if (command == "request_permission" || command == "permission_state") {
@@ -32,7 +32,7 @@ class NotificationPlugin final : public Plugin {
   }
 
  private:
-  void notify(const PluginArgs& args, Reply reply) {
+  void notify(const PluginArgs& args, const Reply& reply) {
     auto title = args.required<std::string>("title");
     auto body = args.optional<std::string>("body");
     if (auto failure = first_failure(title, body)) {

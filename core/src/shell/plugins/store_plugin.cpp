@@ -37,14 +37,14 @@ class StorePlugin final : public Plugin {
         contents ? reply.resolve(contents.value().dump()) : reply.reject(contents.error());
       });
     } else if (command == "save") {
-      save(args, std::move(path).value(), std::move(reply));
+      save(args, std::move(path).value(), reply);
     } else {
       reply.reject(command_not_found(call.name));
     }
   }
 
  private:
-  void save(const PluginArgs& args, std::string path, Reply reply) {
+  void save(const PluginArgs& args, std::string path, const Reply& reply) {
     auto contents = args.required<nlohmann::json>("contents");
     if (!contents) {
       reply.reject(std::move(contents).error());
