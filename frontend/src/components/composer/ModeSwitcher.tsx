@@ -1,7 +1,7 @@
 // The chat mode switcher of the composer toolbar: four modes, each offered only when it can be
 // used now, the active custom mode, and the reasons a mode is out of reach.
 import { useEffect, useState } from "react";
-import { useCustomModesStore } from "../../stores/custom-modes-store";
+import { activeCustomMode, useCustomModesStore } from "../../stores/custom-modes-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useUIStore } from "../../stores/ui-store";
 import type { DesktopUiMode } from "../../types/session";
@@ -10,7 +10,7 @@ import { setChatModeDirectly, switchChatMode } from "./mode-switch";
 import { useModeGates } from "./use-mode-gates";
 
 function CustomModeIndicator() {
-  const active = useCustomModesStore((state) => state.activeMode);
+  const active = useCustomModesStore(activeCustomMode);
   const openSettings = () => useUIStore.getState().setMainView("settings");
   if (active === null) {
     return (

@@ -191,9 +191,7 @@ describe("switching modes", () => {
 
   it("a confirmed discard sends ai.plan.discarded, then mode.switch, and leaves plan", async () => {
     useSessionStore.setState({ pendingPlan: true });
-    useCustomModesStore.setState({
-      activeMode: { id: "m1" } as ReturnType<typeof useCustomModesStore.getState>["activeMode"],
-    });
+    useCustomModesStore.setState({ activeModeId: "m1" });
     expect(await switchChatMode("aiChat", deps(true))).toBe("switched");
     expect(sent).toEqual([
       { type: "ai.plan.discarded", data: { conversationId: "c1" } },

@@ -60,7 +60,7 @@ export async function switchChatMode(
     return "failed";
   }
   if (conversationId !== null) {
-    const modeId = useCustomModesStore.getState().activeMode?.id ?? null;
+    const modeId = useCustomModesStore.getState().activeModeId;
     const announce: GatewayMessage = {
       type: "mode.switch",
       data: {
