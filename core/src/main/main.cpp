@@ -174,7 +174,7 @@ int run_app(const Options& options) {
         });
     commands.insert(commands.end(), seams.begin(), seams.end());
   }
-  dispatch::Dispatcher dispatcher(runtime, std::move(commands));
+  dispatch::Dispatcher dispatcher(runtime, commands);
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, const shell::Reply& reply) {
     auto open_channel = page_channel_opener(call);
     dispatcher.dispatch(
