@@ -1,4 +1,5 @@
 import { lazy, Suspense } from "react";
+import { SettingsPage } from "../components/settings/SettingsPage";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
 
@@ -15,7 +16,7 @@ export function MainViewContent() {
     case "todos":
       return <ViewPlace view="todos" label="TODOs" />;
     case "settings":
-      return <ViewPlace view="settings" label="Settings" />;
+      return <SettingsPage />;
     case "editor":
       return (
         <Suspense fallback={<CenteredLine text="Loading editor..." />}>
