@@ -67,8 +67,17 @@ export interface MarkdownBench {
   diff(lines: number, changes: number): number;
 }
 
+/** The activity harness's measurements, for the benchmark. */
+export interface ActivityBench {
+  /** Fills the shown conversation with `count` finished tool calls. */
+  fill(count: number): void;
+  /** Milliseconds to draw (and lay out) one changed tool call of the `index`th. */
+  update(index: number): number;
+}
+
 declare global {
   interface Window {
+    __activityBench?: ActivityBench;
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
     __QV_BYOK__?: ByokHarnessControls;

@@ -20,7 +20,8 @@ const APPROVAL_STATES = ["not_required", "pending", "approved", "denied"] as con
 const MAX_LISTED = 10;
 
 export interface AgentWorklogEntry {
-  id: string;
+  /** Absent: the timeline forms one from the tool call id and stage, else a fresh one. */
+  id?: string;
   stage: (typeof STAGES)[number];
   status: (typeof STATUSES)[number];
   title: string;
@@ -48,12 +49,10 @@ function texts(value: unknown): string[] | undefined {
   return kept.length === 0 ? undefined : kept.slice(0, MAX_LISTED);
 }
 
-/** The timeline entry of a work-log message, or null without an id to upsert it by. */
-export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry | null {
-  const id = readOptionalString(record, "id");
-  if (id === null) return null;
+/** The timeline entry of a work-log message; unknown words fall back to their defaults. */
+export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry {
   return {
-    id,
+    ...optionalField("id", readOptionalString(record, "id")),
     stage: oneOf(STAGES, record.stage) ?? "action",
     status: oneOf(STATUSES, record.status) ?? "running",
     title: readOptionalString(record, "title") ?? "Working",
@@ -68,7 +67,9 @@ export function readAgentWorklog(record: GatewayRecord): AgentWorklogEntry | nul
     ...optionalField("approvalState", oneOf(APPROVAL_STATES, record.approvalState)),
     ...optionalField(
       "durationMs",
-      typeof record.durationMs === "number" ? record.durationMs : null,
+      typeof record.durationMs === "number" && Number.isFinite(record.durationMs)
+        ? record.durationMs
+        : null,
     ),
     ...optionalField("retrySafe", typeof record.retrySafe === "boolean" ? record.retrySafe : null),
     origin: "desktop",
@@ -88,6 +89,5 @@ export function registerAgentWorklogSink(next: WorklogSink): () => void {
 }
 
 export function handleAgentWorklog({ record }: RoutedMessage): void {
-  const entry = readAgentWorklog(record);
-  if (entry !== null) sink?.(entry);
+  sink?.(readAgentWorklog(record));
 }

@@ -267,7 +267,10 @@ describe("custom modes", () => {
 
 describe("agent work log", () => {
   it.each([
-    [{ title: "no id" }, null],
+    [
+      { title: "no id", durationMs: Number.POSITIVE_INFINITY },
+      { stage: "action", status: "running", title: "no id", origin: "desktop" },
+    ],
     [
       {
         id: "w1",

@@ -1,48 +1,47 @@
-// A flat trace of what the agent is doing in the conversation. Tool calls are recorded here as
-// they start and end; the feed and the live work views read it.
+// A flat trace of what the agent is doing, per conversation: plans and their steps, cascade
+// steps and flows, tool calls and the gateway's activity lists. Records are kept in the order
+// they first arrived; each reader orders them by time itself. The activity strip, the live work
+// trailer and the agent state read it.
 import { create } from "zustand";
 import { registerRuntimeReset } from "./runtime-reset";
+import type {
+  ActivityEntity,
+  PlanActivity,
+  PlanStatusUpdate,
+  PlanStepUpdate,
+  ToolActivity,
+  ToolStatusUpdate,
+} from "./activity-types";
 
-export type ToolStatus = "running" | "completed" | "failed";
-
-export interface ToolActivity {
-  /** "tool:" + toolId. */
-  id: string;
-  kind: "tool";
-  /** When the record was last built, ms since the epoch. */
-  ts: number;
-  conversationId: string | null;
-  targetSession: string | null;
-  toolId: string;
-  name: string;
-  argsPreview?: string;
-  resultPreview?: string;
-  diffData?: unknown;
-  executionTimeMs?: number;
-  status: ToolStatus;
-  errorMessage?: string;
-}
-
-export type ActivityEntity = ToolActivity;
-
-export interface ToolStatusUpdate {
-  kind: "tool-status-update";
-  toolId: string;
-  status: ToolStatus;
-  errorMessage?: string;
-  resultPreview?: string;
-  diffData?: unknown;
-  executionTimeMs?: number;
-}
+export type * from "./activity-types";
 
 interface ActivityState {
   items: ActivityEntity[];
+  /** Replaces the record with the same id in place (its time too), else appends it. */
   upsert: (entity: ActivityEntity) => void;
+  applyPlanStepUpdate: (update: PlanStepUpdate) => void;
+  applyPlanStatusUpdate: (update: PlanStatusUpdate) => void;
   applyToolStatusUpdate: (update: ToolStatusUpdate) => void;
+  /** Drops the record with this id (a discarded plan's). */
+  remove: (id: string) => void;
   reset: () => void;
 }
 
-function applyUpdate(entity: ToolActivity, update: ToolStatusUpdate): ToolActivity {
+function withStepStatus(entity: PlanActivity, update: PlanStepUpdate): PlanActivity | null {
+  if (!entity.plan.steps.some((step) => step.id === update.stepId)) return null;
+  const steps = entity.plan.steps.map((step) =>
+    step.id === update.stepId ? { ...step, status: update.status } : step,
+  );
+  return { ...entity, plan: { ...entity.plan, steps } };
+}
+
+function withPlanStatus(entity: PlanActivity, update: PlanStatusUpdate): PlanActivity {
+  const plan = { ...entity.plan, status: update.status };
+  if (update.errorMessage !== undefined) plan.errorMessage = update.errorMessage;
+  return { ...entity, plan };
+}
+
+function withToolStatus(entity: ToolActivity, update: ToolStatusUpdate): ToolActivity {
   const next: ToolActivity = { ...entity, status: update.status };
   if (update.errorMessage === undefined) delete next.errorMessage;
   else next.errorMessage = update.errorMessage;
@@ -52,25 +51,71 @@ function applyUpdate(entity: ToolActivity, update: ToolStatusUpdate): ToolActivi
   return next;
 }
 
-export const useActivityStore = create<ActivityState>()((set) => ({
-  items: [],
-  upsert: (entity) =>
-    set((state) => {
-      const index = state.items.findIndex((item) => item.id === entity.id);
-      if (index === -1) return { items: [...state.items, entity] };
-      const items = [...state.items];
-      items[index] = entity;
-      return { items };
-    }),
-  applyToolStatusUpdate: (update) =>
-    set((state) => {
-      const index = state.items.findIndex((item) => item.toolId === update.toolId);
-      if (index === -1) return state;
-      return {
-        items: state.items.map((item, at) => (at === index ? applyUpdate(item, update) : item)),
-      };
-    }),
-  reset: () => set({ items: [] }),
-}));
+/** The list with its first record of the kind that `change` accepts replaced, or null. */
+function replaceFirst<T extends ActivityEntity>(
+  items: readonly ActivityEntity[],
+  matches: (item: ActivityEntity) => item is T,
+  change: (item: T) => T | null,
+): ActivityEntity[] | null {
+  const index = items.findIndex(matches);
+  const found = items[index];
+  if (found === undefined || !matches(found)) return null;
+  const changed = change(found);
+  if (changed === null) return null;
+  const next = items.slice();
+  next[index] = changed;
+  return next;
+}
+
+const planWithId =
+  (planId: string) =>
+  (item: ActivityEntity): item is PlanActivity =>
+    item.kind === "plan" && item.plan.id === planId;
+
+export const useActivityStore = create<ActivityState>()((set, get) => {
+  const apply = (next: ActivityEntity[] | null) => {
+    if (next !== null) set({ items: next });
+  };
+  return {
+    items: [],
+    upsert: (entity) => {
+      const { items } = get();
+      const index = items.findIndex((item) => item.id === entity.id);
+      if (index === -1) {
+        set({ items: [...items, entity] });
+        return;
+      }
+      const next = items.slice();
+      next[index] = entity;
+      set({ items: next });
+    },
+    applyPlanStepUpdate: (update) =>
+      apply(
+        replaceFirst(get().items, planWithId(update.planId), (entity) =>
+          withStepStatus(entity, update),
+        ),
+      ),
+    applyPlanStatusUpdate: (update) =>
+      apply(
+        replaceFirst(get().items, planWithId(update.planId), (entity) =>
+          withPlanStatus(entity, update),
+        ),
+      ),
+    applyToolStatusUpdate: (update) =>
+      apply(
+        replaceFirst(
+          get().items,
+          (item): item is ToolActivity => item.kind === "tool" && item.toolId === update.toolId,
+          (entity) => withToolStatus(entity, update),
+        ),
+      ),
+    remove: (id) => {
+      const { items } = get();
+      const next = items.filter((item) => item.id !== id);
+      if (next.length !== items.length) set({ items: next });
+    },
+    reset: () => set({ items: [] }),
+  };
+});
 
 registerRuntimeReset("activity", () => useActivityStore.getState().reset());

@@ -38,3 +38,15 @@ export {
   type ReceivedKeyRequest,
   type StoredKey,
 } from "./key-requests.js";
+export {
+  activityUpdateFrame,
+  agentErrorFrame,
+  sendFrames,
+  toolCompleteFrame,
+  toolStartFrame,
+  type ActivityItem,
+  type ActivityUpdate,
+  type ReportScope,
+  type ToolCallOutcome,
+  type ToolCallReport,
+} from "./agent-activity.js";

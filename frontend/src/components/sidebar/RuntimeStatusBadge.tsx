@@ -1,5 +1,6 @@
 import { StatusDot, type StatusTone } from "@quorvantel/shared-ui";
-import { deriveLink, type LinkKind } from "../../lib/agent-state";
+import { useAgentState } from "../../hooks/use-agent-state";
+import type { LinkKind } from "../../lib/agent-state";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
@@ -60,12 +61,10 @@ function Row({ label, line }: { label: string; line: StatusLine }) {
 
 /** The desktop's link and runtime state, as the settings page shows it. */
 export function RuntimeStatusBadge() {
-  const status = useConnectionStore((state) => state.status);
-  const runtimeState = useConnectionStore((state) => state.runtimeState);
+  const link = useAgentState().state.link.kind;
   const lastError = useConnectionStore((state) => state.lastError);
   const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
   const capabilitiesHydrated = useCapabilityStore((state) => state.hydrated);
-  const link = deriveLink({ status, runtimeState, runtimeSessionId }).kind;
   const { headline, gateway, runtime } = runtimeStatus({ link, lastError, capabilitiesHydrated });
 
   return (

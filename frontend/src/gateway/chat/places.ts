@@ -4,6 +4,7 @@ import { useTimelineStore } from "../../stores/timeline-store";
 import { registerAgentWorklogSink } from "../agent-worklog";
 import { registerGatewayHandler } from "../handler-registry";
 import { registerSystemNoticeSink } from "../system-notices";
+import { handleAgentResponse } from "./agent-response";
 import { handleContextUsageUpdate } from "./context-usage";
 import { handleConversationMessage } from "./conversation-messages";
 import { handleConversationRequest } from "./conversation-requests";
@@ -14,6 +15,7 @@ import { handleToolProgress } from "./tool-progress";
 import { handleWorkflowPhase } from "./workflow-phases";
 
 registerGatewayHandler("chatStream", handleChatStream);
+registerGatewayHandler("agentResponse", handleAgentResponse);
 registerGatewayHandler("contextUsage", handleContextUsageUpdate);
 registerGatewayHandler("conversation", handleConversationMessage);
 // A failed answer is dropped: the gateway asks again when it needs to.

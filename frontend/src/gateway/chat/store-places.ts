@@ -1,5 +1,5 @@
 // Places where the chat's gateway handlers hand results to stores that other parts of the page
-// own: the aggregated activity list, the context-usage ring, the active-skills bar, the mobile
+// own: the context-usage ring, the active-skills bar, the mobile
 // preview, the pending commands run for another device, and the model picker and context pick
 // a chat turn reads. Each owner fills its place when its module loads; until then the
 // handlers' results for it are dropped (and a turn carries no pick or model), never invented.
@@ -7,11 +7,6 @@ import type { GatewayRecord } from "../gateway-record";
 import type { DesktopSelectedContext } from "../../lib/outgoing-messages";
 import type { ContextUsage } from "./context-usage";
 import type { SkillActivation } from "../../lib/response-markers";
-
-export interface ActivityUpdatePlace {
-  /** The gateway's aggregated activity list ("ai.activity.update"), as received. */
-  applyActivityUpdate(record: GatewayRecord): void;
-}
 
 export interface ContextUsagePlace {
   setForConversation(conversationId: string, usage: ContextUsage): void;
@@ -74,7 +69,6 @@ function storePlace<T>(): StorePlace<T> {
   };
 }
 
-export const activityUpdatePlace = storePlace<ActivityUpdatePlace>();
 export const contextUsagePlace = storePlace<ContextUsagePlace>();
 export const skillActivationPlace = storePlace<SkillActivationPlace>();
 export const mobilePreviewPlace = storePlace<MobilePreviewPlace>();

@@ -1,26 +1,24 @@
 // Tool reports through the real dispatch into the activity trace.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../../lib/native/testing";
-import { useActivityStore } from "../../stores/activity-store";
+import { useActivityStore, type ToolActivity } from "../../stores/activity-store";
 import { useSessionStore } from "../../stores/session-store";
 import type { GatewayRecord } from "../gateway-record";
 import { deliver, startGatewayHarness } from "../test-support";
 import "./places";
-import { activityUpdatePlace, mobilePreviewPlace } from "./store-places";
+import { mobilePreviewPlace } from "./store-places";
 
 let previewTold: GatewayRecord[];
-let activityUpdates: GatewayRecord[];
 const undo: (() => void)[] = [];
-const tools = () => useActivityStore.getState().items;
+const items = () => useActivityStore.getState().items;
+const tools = () => items().filter((item): item is ToolActivity => item.kind === "tool");
 
 beforeEach(() => {
   startGatewayHarness();
   useActivityStore.getState().reset();
   useSessionStore.getState().setConversationId("open");
   previewTold = [];
-  activityUpdates = [];
   undo.push(
-    activityUpdatePlace.fill({ applyActivityUpdate: (record) => activityUpdates.push(record) }),
     mobilePreviewPlace.fill({ notifyMobilePreviewOnWrite: (record) => previewTold.push(record) }),
   );
 });
@@ -125,8 +123,21 @@ describe("tool reports", () => {
     expect(tools()).toMatchObject([{ id: "tool:r9", status: "completed", executionTimeMs: 30 }]);
   });
 
-  it("passes the aggregated activity list on as received", () => {
-    report("ai.activity.update", { requestId: "a1", items: [] });
-    expect(activityUpdates).toMatchObject([{ requestId: "a1", items: [] }]);
+  it("keeps the latest aggregated activity list per request, for the session only", () => {
+    useSessionStore.getState().setRuntimeSessionId("s1");
+    const update = (label: string, extra: Record<string, unknown> = {}) =>
+      report("ai.activity.update", {
+        requestId: "a1",
+        conversationId: "open",
+        items: [{ id: "i1", label, status: "in_progress" }],
+        ...extra,
+      });
+    update("Reading");
+    update("Testing");
+    update("Elsewhere", { targetSession: "s2" });
+    report("ai.activity.update", { items: [] });
+    expect(items()).toMatchObject([
+      { id: "activity:a1", kind: "activity-update", items: [{ label: "Testing" }] },
+    ]);
   });
 });

@@ -1,25 +1,19 @@
 // The gateway's reports of the agent's tool calls (started, completed, failed, status), turned
 // into tool entries of the activity trace. The "tool_execution_*" family shares its reading
 // with the tool requests this desktop runs itself.
-import { optionalField } from "../../lib/json";
+import {
+  normalizeActivityUpdate,
+  normalizeToolComplete,
+  normalizeToolStart,
+} from "../../lib/activity/activity-normalizers";
 import {
   applyToolLifecycleStatus,
   upsertToolLifecycleActivity,
 } from "../../lib/tools/tool-activity";
-import { useActivityStore, type ToolActivity, type ToolStatus } from "../../stores/activity-store";
-import { readConversationId, readOptionalString, type GatewayRecord } from "../gateway-record";
+import { useActivityStore, type ToolStatus } from "../../stores/activity-store";
+import type { GatewayRecord } from "../gateway-record";
 import type { RoutedMessage } from "../handler-registry";
-import { readFiniteNumber } from "./readers";
-import { activityUpdatePlace, mobilePreviewPlace } from "./store-places";
-
-function asText(value: unknown): string | undefined {
-  if (value === undefined || value === null) return undefined;
-  return typeof value === "string" ? value : JSON.stringify(value);
-}
-
-function duration(record: GatewayRecord): number | undefined {
-  return readFiniteNumber(record, "executionTime") ?? readFiniteNumber(record, "executionTimeMs");
-}
+import { mobilePreviewPlace } from "./store-places";
 
 /**
  * The report's own fields. A message whose body came as `data` still carries that body under
@@ -30,39 +24,6 @@ function reportFields({ record, frame }: RoutedMessage): GatewayRecord {
   const own = { ...record };
   delete own.data;
   return own;
-}
-
-/** A tool entry from an "ai.stream.tool.start" report; null without a tool id or name. */
-export function readStreamToolStart(record: GatewayRecord): ToolActivity | null {
-  const toolId = readOptionalString(record, "toolId");
-  const name = readOptionalString(record, "toolName");
-  if (toolId === null || name === null) return null;
-  return {
-    id: `tool:${toolId}`,
-    kind: "tool",
-    ts: Date.now(),
-    conversationId: readConversationId(record),
-    targetSession: readOptionalString(record, "targetSession"),
-    toolId,
-    name,
-    ...optionalField("argsPreview", asText(record.args)),
-    status: "running",
-  };
-}
-
-/** Ends the streamed tool call's entry; a tool never seen starting is not recorded. */
-function completeStreamTool(record: GatewayRecord): void {
-  const toolId = readOptionalString(record, "toolId");
-  if (toolId === null) return;
-  const failed = record.success === false;
-  useActivityStore.getState().applyToolStatusUpdate({
-    kind: "tool-status-update",
-    toolId,
-    status: failed ? "failed" : "completed",
-    ...optionalField("errorMessage", failed ? readOptionalString(record, "message") : null),
-    ...optionalField("diffData", record.diffData),
-    ...optionalField("executionTimeMs", duration(record)),
-  });
 }
 
 function applyExecution(message: RoutedMessage, status: ToolStatus): void {
@@ -82,17 +43,21 @@ const STATUS_TYPES: Record<string, ToolStatus> = {
 
 export function handleToolProgress(message: RoutedMessage): void {
   const { type, record } = message;
+  const activity = useActivityStore.getState();
   const notifyPreview = () => mobilePreviewPlace.current()?.notifyMobilePreviewOnWrite(record);
   switch (type) {
     case "ai.stream.tool.start": {
-      const entity = readStreamToolStart(record);
-      if (entity !== null) useActivityStore.getState().upsert(entity);
+      const entity = normalizeToolStart(record);
+      if (entity !== null) activity.upsert(entity);
       return;
     }
-    case "ai.stream.tool.complete":
-      completeStreamTool(record);
+    case "ai.stream.tool.complete": {
+      // A tool never seen starting is not recorded.
+      const update = normalizeToolComplete(record);
+      if (update !== null) activity.applyToolStatusUpdate(update);
       notifyPreview();
       return;
+    }
     case "tool_execution_started":
       applyExecution(message, "running");
       return;
@@ -110,8 +75,10 @@ export function handleToolProgress(message: RoutedMessage): void {
       if (status !== undefined) applyExecution(message, status);
       return;
     }
-    case "ai.activity.update":
-      activityUpdatePlace.current()?.applyActivityUpdate(record);
+    case "ai.activity.update": {
+      const entity = normalizeActivityUpdate(record);
+      if (entity !== null) activity.upsert(entity);
       return;
+    }
   }
 }

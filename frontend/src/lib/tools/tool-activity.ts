@@ -70,7 +70,7 @@ export function applyToolLifecycleStatus(
 ): void {
   const toolId = toolIdOf(record);
   const activity = useActivityStore.getState();
-  const known = activity.items.some((item) => item.toolId === toolId);
+  const known = activity.items.some((item) => item.kind === "tool" && item.toolId === toolId);
   if (toolId === undefined || !known) {
     upsertToolLifecycleActivity(record, status);
     return;
@@ -82,7 +82,6 @@ export function applyToolLifecycleStatus(
     executionTimeMs: executionTimeOf(record),
   };
   activity.applyToolStatusUpdate({
-    kind: "tool-status-update",
     toolId,
     status,
     ...Object.fromEntries(Object.entries(optional).filter(([, value]) => value !== undefined)),

@@ -144,7 +144,7 @@ describe("tool requests from the gateway", () => {
     ]);
     running[0]?.({ success: false, error: "file not found or not readable" });
     await settle();
-    expect(useActivityStore.getState().items[0]?.resultPreview).toBeUndefined();
+    expect(useActivityStore.getState().items[0]).not.toHaveProperty("resultPreview");
     expect(useActivityStore.getState().items).toEqual([
       expect.objectContaining({
         id: "tool:r1",

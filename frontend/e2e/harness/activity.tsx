@@ -1,0 +1,111 @@
+// The page's real root, signed in with a workspace open, its gateway session over a real
+// WebSocket to the test's fake gateway; beside it, in the chat area, a stand-in chat column that
+// mounts the activity strip and, for the reply that streams, the live work trailer (no text yet)
+// or the work rail above its text, as the chat view's message list does. What the stores hold is
+// offered to the test on window.__e2e.
+import { flushSync } from "react-dom";
+import { App } from "../../src/App";
+import { renderPage } from "../../src/app/page-root";
+import { ActivityFeed } from "../../src/components/activity/ActivityFeed";
+import { LiveWorkRail } from "../../src/components/live-work/LiveWorkRail";
+import { LiveWorkTrailer } from "../../src/components/live-work/LiveWorkTrailer";
+import { useAgentState } from "../../src/hooks/use-agent-state";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import { useActivityStore, type ToolActivity } from "../../src/stores/activity-store";
+import { useApprovalStore } from "../../src/stores/approval-store";
+import { useConnectionStore } from "../../src/stores/connection-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { findAssistantItem, useTimelineStore } from "../../src/stores/timeline-store";
+import "./activity.css";
+import { installGatewayRelay } from "./gateway-relay";
+import type {} from "./setup";
+import { renderSignedIn } from "./signed-in";
+
+function StreamingReply() {
+  const item = useTimelineStore((state) =>
+    state.activeStreamItemId === null
+      ? undefined
+      : findAssistantItem(state.timeline, state.activeStreamItemId),
+  );
+  if (item === undefined) return null;
+  if (item.content === "") return <LiveWorkTrailer startedAt={item.ts} />;
+  return (
+    <div className="e2e-reply">
+      <LiveWorkRail startedAt={item.ts} />
+      <p className="e2e-reply__text">{item.content}</p>
+    </div>
+  );
+}
+
+function ChatColumn() {
+  const { primaryLabel } = useAgentState();
+  return (
+    <>
+      <span hidden data-agent-label={primaryLabel} />
+      <ActivityFeed />
+      <StreamingReply />
+    </>
+  );
+}
+
+function benchTool(index: number, status: ToolActivity["status"]): ToolActivity {
+  return {
+    id: `tool:b${index}`,
+    kind: "tool",
+    ts: index,
+    // The page opens no conversation without a gateway: the records of "none" are shown.
+    conversationId: null,
+    targetSession: null,
+    toolId: `b${index}`,
+    name: index % 2 === 0 ? "read_file" : "run_command",
+    argsPreview: JSON.stringify(
+      index % 2 === 0 ? { path: `src/file-${index}.ts` } : { command: `npm run step-${index}` },
+    ),
+    status,
+    executionTimeMs: index % 900,
+  };
+}
+
+const activityBench = {
+  fill(count: number) {
+    useActivityStore.setState({
+      items: Array.from({ length: count }, (_, index) => benchTool(index, "completed")),
+    });
+  },
+  update(index: number) {
+    const started = performance.now();
+    flushSync(() => {
+      const status = index % 3 === 0 ? "failed" : "running";
+      useActivityStore.getState().upsert({ ...benchTool(index, status), ts: index });
+    });
+    // Layout is part of drawing the change.
+    document.body.getBoundingClientRect();
+    return performance.now() - started;
+  },
+};
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  renderSignedIn(<App auth={null} />);
+  const column = document.getElementById("activity-column");
+  if (column !== null) renderPage(column, <ChatColumn />);
+  window.__activityBench = activityBench;
+  window.__e2e = {
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    conversationId: () => useSessionStore.getState().conversationId,
+    activity: () => useActivityStore.getState().items,
+    pendingApprovals: () => useApprovalStore.getState().pending,
+    lastError: () => useConnectionStore.getState().lastError,
+    agentLabel: () =>
+      document.querySelector("[data-agent-label]")?.getAttribute("data-agent-label"),
+  };
+}
+
+start();
