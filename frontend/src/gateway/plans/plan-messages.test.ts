@@ -1,31 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { uninstallNativeDouble } from "../../lib/native/testing";
+import { describe, expect, it } from "vitest";
 import type { PlanCardItem } from "../../lib/timeline-types";
 import { useActivityStore, type PlanActivity } from "../../stores/activity-store";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
-import { registerSystemNoticeSink } from "../system-notices";
-import { deliver, startGatewayHarness } from "../test-support";
+import { deliver } from "../test-support";
 import { PLANNING_DONE, PLANNING_TEXT } from "./planning-progress";
-import "./places";
+import { withPlanGateway } from "./test-support";
 
-let undoSink: () => void;
-
-beforeEach(() => {
-  startGatewayHarness();
-  useSessionStore.setState({ runtimeSessionId: "rs-1", conversationId: "c1" });
-  useConnectionStore.getState().setRuntimeState("ready");
-  useTimelineStore.getState().reset();
-  useActivityStore.getState().reset();
-  undoSink = registerSystemNoticeSink((notice) =>
-    useTimelineStore.getState().appendSystemNotice(notice),
-  );
-});
-afterEach(() => {
-  undoSink();
-  uninstallNativeDouble();
-});
+withPlanGateway();
 
 type Message = [type: string, data: Record<string, unknown>];
 
