@@ -74,8 +74,15 @@ export interface ConnectRunHost {
   clearConnected(): void;
 }
 
+/**
+ * Ends a run. A hand-off to the next run of a reconnect keeps the open conversation (and its
+ * pending plan and flow), so the resumed session can ask for their snapshots; any other end
+ * clears the session's runtime state.
+ */
+export type ConnectRunTeardown = (options?: { handOff?: boolean }) => void;
+
 /** Starts a connect run; answers its teardown. */
-export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): () => void {
+export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): ConnectRunTeardown {
   const epoch = ++activeConnectionEpoch;
   let cancelled = false;
   const stale = () => cancelled || epoch !== activeConnectionEpoch;
@@ -138,11 +145,12 @@ export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): (
   };
   void run();
 
-  return () => {
+  return ({ handOff = false } = {}) => {
     cancelled = true;
     closeQuietly(channel);
     if (epoch !== activeConnectionEpoch) return;
-    useSessionStore.getState().clearRuntimeState();
+    if (handOff) useSessionStore.getState().setRuntimeSessionId(null);
+    else useSessionStore.getState().clearRuntimeState();
     setSessionSnapshotClient(null);
     wsDisconnect().catch(() => undefined);
   };

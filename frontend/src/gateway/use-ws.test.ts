@@ -168,9 +168,16 @@ describe("the connection life cycle", () => {
     await vi.waitFor(() => expect(connects()).toHaveLength(1));
     relay(0, gatewayMessage({ type: "hello_ack", sessionId: "s-1", sessionToken: "resume-1" }));
     relay(0, gatewayMessage({ type: "stream_token", replaySeq: 4, data: {} }));
+    useSessionStore.setState({ conversationId: "c1", pendingPlan: true });
     relay(0, { kind: "status", status: "reconnecting" });
     relay(0, { kind: "status", status: "reconnecting" });
     await vi.waitFor(() => expect(connects()).toHaveLength(2));
+    // The resumed session goes on with the open conversation and asks for its snapshots.
+    expect(useSessionStore.getState()).toMatchObject({
+      conversationId: "c1",
+      pendingPlan: true,
+      runtimeSessionId: null,
+    });
     expect(connects()[1]?.opts).toMatchObject({
       sessionToken: "resume-1",
       lastSeq: 4,

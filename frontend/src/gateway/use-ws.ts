@@ -56,7 +56,7 @@ export function useWs(): { send: typeof wsSend } {
     );
     return () => {
       current.connected = false;
-      teardown();
+      teardown({ handOff: current.reconnecting });
     };
     // The workspace is read when the run starts; only a change of its path reconnects.
   }, [signedIn, accessToken, hydrated, workspacePath, reconnectNonce]);
@@ -96,7 +96,7 @@ export function useWs(): { send: typeof wsSend } {
     if (current.reconnecting) return;
     current.reconnecting = true;
     current.connected = false;
-    useSessionStore.getState().clearRuntimeState();
+    useSessionStore.getState().setRuntimeSessionId(null);
     void wsDisconnect()
       .catch(() => undefined)
       .finally(() => setReconnectNonce((nonce) => nonce + 1));

@@ -22,6 +22,8 @@ interface ActivityState {
   applyPlanStepUpdate: (update: PlanStepUpdate) => void;
   applyPlanStatusUpdate: (update: PlanStatusUpdate) => void;
   applyToolStatusUpdate: (update: ToolStatusUpdate) => void;
+  /** Drops the record with this id (a discarded plan's). */
+  remove: (id: string) => void;
   reset: () => void;
 }
 
@@ -107,6 +109,11 @@ export const useActivityStore = create<ActivityState>()((set, get) => {
           (entity) => withToolStatus(entity, update),
         ),
       ),
+    remove: (id) => {
+      const { items } = get();
+      const next = items.filter((item) => item.id !== id);
+      if (next.length !== items.length) set({ items: next });
+    },
     reset: () => set({ items: [] }),
   };
 });

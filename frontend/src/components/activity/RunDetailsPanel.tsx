@@ -11,8 +11,9 @@ import {
   writeStoredPanelWidth,
 } from "../../lib/activity/run-details-geometry";
 import type { ActivityEntity } from "../../stores/activity-types";
-import { drawPlacedCard } from "./activity-card-places";
 import { ActivityUpdateCard } from "./ActivityUpdateCard";
+import { CascadeFlowCard, CascadeStepCard } from "./CascadeActivityCards";
+import { PlanActivityCard } from "./PlanActivityCard";
 import { ToolEventCard } from "./ToolEventCard";
 
 function localStorageOrNone(): Storage | undefined {
@@ -29,8 +30,12 @@ const EntityCard = memo(function EntityCard({ entity }: { entity: ActivityEntity
       return <ToolEventCard tool={entity} />;
     case "activity-update":
       return <ActivityUpdateCard update={entity} />;
-    default:
-      return drawPlacedCard(entity);
+    case "plan":
+      return <PlanActivityCard entity={entity} />;
+    case "cascade-step":
+      return <CascadeStepCard entity={entity} />;
+    case "cascade-flow":
+      return <CascadeFlowCard entity={entity} />;
   }
 });
 

@@ -1,0 +1,55 @@
+// The page's real root, signed in with a workspace open, its gateway session over a real
+// WebSocket to the test's fake gateway; beside it the activity strip, as the chat view mounts it.
+// The chat's send function, the runtime actions and what the stores hold are offered to the test
+// on window.__e2e.
+import { App } from "../../src/App";
+import { ActivityFeed } from "../../src/components/activity/ActivityFeed";
+import { sendChatTurn } from "../../src/gateway/chat/send-turn";
+import { runtimeActions } from "../../src/hooks/use-runtime-actions";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import { useActivityStore } from "../../src/stores/activity-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { useTimelineStore } from "../../src/stores/timeline-store";
+import type { DesktopUiMode, PermissionMode } from "../../src/types/session";
+import { installGatewayRelay } from "./gateway-relay";
+import "./plan.css";
+import type {} from "./setup";
+import { renderSignedIn } from "./signed-in";
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  renderSignedIn(
+    <>
+      <div className="e2e-feed">
+        <ActivityFeed />
+      </div>
+      <App auth={null} />
+    </>,
+  );
+  window.__e2e = {
+    acks: () => relay.acks,
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    conversationId: () => useSessionStore.getState().conversationId,
+    pendingPlan: () => useSessionStore.getState().pendingPlan,
+    activeCascadeFlowId: () => useSessionStore.getState().activeCascadeFlowId,
+    timeline: () => useTimelineStore.getState().timeline,
+    activity: () => useActivityStore.getState().items,
+    setModes: (mode: DesktopUiMode, permission: PermissionMode) => {
+      useSessionStore.getState().setCurrentMode(mode);
+      useSessionStore.getState().setPermissionMode(permission);
+    },
+    send: (text: string) => sendChatTurn(text),
+    acceptPlan: (planId: string) => runtimeActions.acceptPlan(planId),
+    approveCascadeStep: (flowId: string, stepId: string) =>
+      runtimeActions.approveCascadeStep(flowId, stepId),
+  };
+}
+
+start();

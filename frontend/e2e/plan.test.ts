@@ -1,0 +1,158 @@
+// Plan mode and cascade mode in Chromium over a real WebSocket to the fake gateway's scripted
+// agent: the feed's plan steps move as the accepted plan runs, a flow's steps wait for approval
+// and finish, and after a dropped socket the running plan is asked for again and put back.
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { installPlanAgent, startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { HarnessSetup } from "./harness/setup";
+import { launchChromium, type Browser } from "./support/chromium";
+import { serveHarness } from "./support/harness";
+import type { BuiltPage } from "./support/preview";
+
+let harness: BuiltPage;
+let browser: Browser;
+let gateway: FakeGateway;
+let uninstallAgent: () => void;
+let page: Page;
+
+const WORKSPACE = { path: "/home/t/demo", name: "demo" };
+const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
+const SCREENSHOTS = process.env.QV_SCREENSHOT_DIR;
+
+beforeAll(async () => {
+  harness = await serveHarness("plan.html");
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser.close();
+  await harness.close();
+});
+
+beforeEach(async () => {
+  gateway = await startFakeGateway();
+  // Paced, so the page shows each step on its way.
+  uninstallAgent = installPlanAgent(gateway, { stepDelayMs: 120 }).uninstall;
+  page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1100, height: 760 });
+  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
+  await page.addInitScript((value) => {
+    window.__QV_HARNESS__ = value;
+  }, setup);
+  await page.goto(harness.url);
+  await until("e2e.runtimeSessionId() !== null");
+});
+afterEach(async () => {
+  uninstallAgent();
+  await page.close();
+  await gateway.close();
+});
+
+async function until(expression: string): Promise<void> {
+  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
+}
+
+const call = <T>(name: string, ...args: unknown[]): Promise<T> =>
+  page.evaluate(
+    ([fn, values]) =>
+      (window.__e2e as Record<string, (...a: unknown[]) => unknown>)[fn]?.(...values),
+    [name, args] as const,
+  ) as Promise<T>;
+
+const planEntry = `e2e.activity().find((item) => item.kind === "plan")`;
+
+/** Sends a plan-mode turn and waits for its plan; answers the plan's id. */
+async function generatePlan(): Promise<string> {
+  await call("setModes", "aiChat", "plan");
+  expect(await call("send", "Tidy the build")).toBe("sent");
+  await until(`${planEntry}?.plan.status === "draft"`);
+  return page.evaluate(`window.__e2e.activity().find((item) => item.kind === "plan").plan.id`);
+}
+
+async function openFeed(): Promise<void> {
+  const header = page.locator(".qv-activity-feed__header");
+  if ((await header.getAttribute("aria-expanded")) !== "true") await header.click();
+}
+
+const stepStatuses = () => page.locator(".qv-plan-step__status").allTextContents();
+
+describe("plan mode in Chromium", () => {
+  it("the feed's plan steps move as the accepted plan runs", async () => {
+    const planId = await generatePlan();
+    expect(await call("pendingPlan")).toBe(true);
+    await openFeed();
+    expect(await stepStatuses()).toEqual(["pending", "pending", "pending"]);
+
+    await call("acceptPlan", planId);
+    // Each state is on screen at some moment: the first step running, then done.
+    await page.locator(".qv-plan-step--in_progress").first().waitFor();
+    await until(`${planEntry}.plan.steps[0].status === "completed"`);
+    await until(`${planEntry}.plan.status === "completed"`);
+    expect(await stepStatuses()).toEqual(["completed", "completed", "completed"]);
+    expect(await page.locator(".qv-activity-card .qv-activity-chip").first().textContent()).toBe(
+      "Completed",
+    );
+    expect(await call("pendingPlan")).toBe(false);
+    const frames = gateway.frames.flatMap(({ frame }) => (frame === null ? [] : [frame]));
+    expect(frames.find((frame) => frame.type === "ai.plan.accept")).toMatchObject({
+      data: { planId, planModeActive: true },
+    });
+  });
+
+  it("after a dropped socket both snapshot requests share one id and the plan is resumed", async () => {
+    await generatePlan();
+    const before = gateway.frames.length;
+    gateway.dropConnections();
+    await until("e2e.acks() === 2");
+    await until(
+      `e2e.timeline().some((item) => item.kind === "system-notice" && item.text === "Resumed plan from server")`,
+    );
+    const requests = gateway.frames
+      .slice(before)
+      .flatMap(({ frame }) =>
+        frame?.type.endsWith("_snapshot_request") === true ? [frame] : [],
+      ) as unknown as { type: string; correlationId: string; data: Record<string, unknown> }[];
+    expect(requests.map((request) => request.type).sort()).toEqual([
+      "cascade_snapshot_request",
+      "plan_snapshot_request",
+    ]);
+    expect(requests[0]?.correlationId).toMatch(/^snap-\d+-\d+$/);
+    expect(requests[1]?.correlationId).toBe(requests[0]?.correlationId);
+    const conversationId = await call<string>("conversationId");
+    expect(requests.find((r) => r.type === "plan_snapshot_request")?.data).toEqual({
+      workspaceId: `desktop:${WORKSPACE.path}`,
+      conversationId,
+    });
+    const cards = await call<{ kind: string }[]>("timeline");
+    expect(cards.filter((item) => item.kind === "plan-card")).toHaveLength(1);
+  });
+});
+
+describe("cascade mode in Chromium", () => {
+  it("a flow's step waits for approval, then the flow completes; the feed shows both cards", async () => {
+    await call("setModes", "cascade", "auto_run");
+    expect(await call("send", "fix the bug in src/app.ts")).toBe("sent");
+    await until(
+      `e2e.activity().some((item) => item.kind === "cascade-step" && item.status === "waiting_approval")`,
+    );
+    const flowId = await call<string>("activeCascadeFlowId");
+    await openFeed();
+    await page.locator(".qv-activity-chip", { hasText: "waiting approval" }).waitFor();
+
+    await call("approveCascadeStep", flowId, "edit");
+    await until(`e2e.activity().some((item) => item.kind === "cascade-flow")`);
+    expect(await call("activeCascadeFlowId")).toBeNull();
+    await page.locator(".qv-activity-card", { hasText: "Cascade flow" }).waitFor();
+
+    // A plan in the same conversation, for the look of all three kinds of card together.
+    await call("setModes", "aiChat", "plan");
+    await call("send", "Tidy the build");
+    await until(`${planEntry}?.plan.status === "draft"`);
+    await openFeed();
+    if (SCREENSHOTS !== undefined) {
+      await mkdir(SCREENSHOTS, { recursive: true });
+      await page.screenshot({ path: join(SCREENSHOTS, "plan-cascade-feed.png") });
+    }
+  });
+});
