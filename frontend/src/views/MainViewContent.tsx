@@ -1,4 +1,5 @@
 import { lazy, Suspense } from "react";
+import { ChatPane } from "../components/ChatPane/ChatPane";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
 
@@ -23,6 +24,6 @@ export function MainViewContent() {
         </Suspense>
       );
     default:
-      return <ViewPlace view="chat" label="Chat" />;
+      return <ChatPane />;
   }
 }
