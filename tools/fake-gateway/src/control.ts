@@ -1,5 +1,11 @@
 import { ConnectionError } from "./connections.js";
-import { conversationRequestEndpoint, streamReplyEndpoint } from "./chat-control.js";
+import {
+  chatScriptEndpoint,
+  chatScriptFinishEndpoint,
+  chatTurnsEndpoint,
+  conversationRequestEndpoint,
+  streamReplyEndpoint,
+} from "./chat-control.js";
 import type { FakeGateway } from "./gateway.js";
 import {
   BadControlRequest,
@@ -103,6 +109,9 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST stream-reply": streamReplyEndpoint,
   "POST conversation-request": conversationRequestEndpoint,
+  "POST chat-script": chatScriptEndpoint,
+  "POST chat-script-finish": chatScriptFinishEndpoint,
+  "GET chat-turns": chatTurnsEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();
     return OK;
