@@ -1,7 +1,10 @@
 // Streamed replies in Chromium over a real WebSocket to the fake gateway: what the chat stores
-// and what it answers the gateway, a BYOK failure's notice, and a replay after a reconnect.
+// and what it answers the gateway, a BYOK failure's notice, a replay after a reconnect, and
+// turns sent by the page or asked for by another device, answered by the scripted agent.
 import {
+  installDemoAgent,
   requestConversations,
+  runMobileCommand,
   startFakeGateway,
   streamReply,
   streamReplyFrames,
@@ -125,5 +128,80 @@ describe("chat replies in Chromium", () => {
     expect(await inPage("replayed")).toBe(1);
     expect(await stored()).toHaveLength(1);
     expect((await shown()).filter((item) => item.kind === "assistant-text")).toHaveLength(1);
+  });
+});
+
+describe("chat turns in Chromium", () => {
+  const SCRIPTED = (said: string) =>
+    `You said: "${said}". This scripted reply streamed back from the demo gateway.`;
+  const sentOfTypes = (...types: string[]) =>
+    gateway.frames.flatMap(({ frame }) =>
+      frame !== null && types.includes(frame.type) ? [frame] : [],
+    );
+
+  // Installed once the session is up, the scripted agent answers turns without its greeting.
+  beforeEach(() => {
+    installDemoAgent(gateway);
+  });
+
+  it("opens a new conversation before its first turn and stores the reply beside the turn", async () => {
+    const sessionId = await inPage<string>("runtimeSessionId");
+    const outcome = await page.evaluate(() =>
+      (window.__e2e?.send as (text: string) => Promise<string>)("Summarise the README"),
+    );
+    expect(outcome).toBe("sent");
+    await until("e2e.messages().length === 2");
+
+    const frames = sentOfTypes("set_active_conversation", "ai_chat_stream");
+    const turnAt = frames.findIndex((frame) => frame.type === "ai_chat_stream");
+    const turn = frames[turnAt];
+    const conversationId = await inPage<string>("conversationId");
+    const workspaceId = `desktop:${WORKSPACE.path}`;
+    // The gateway session announces a change of conversation too, so the announcement may come
+    // twice; the first one always comes before the turn.
+    expect(turnAt).toBeGreaterThan(0);
+    for (const announce of frames.filter((frame) => frame !== turn)) {
+      expect(announce).toMatchObject({
+        type: "set_active_conversation",
+        data: { conversationId, targetSession: sessionId, workspaceId },
+      });
+    }
+    const messageId = (turn?.data as { messageId: string }).messageId;
+    expect(turn).toMatchObject({
+      type: "ai_chat_stream",
+      data: {
+        message: "Summarise the README",
+        conversationId,
+        targetSession: sessionId,
+        workspaceId,
+        requestId: messageId,
+      },
+    });
+    expect(await stored()).toMatchObject([
+      { id: messageId, role: "user", content: "Summarise the README" },
+      { id: messageId, role: "assistant", content: SCRIPTED("Summarise the README") },
+    ]);
+  });
+
+  it("answers a remote command with the reply's text and keeps both in the conversation", async () => {
+    const result = await runMobileCommand(gateway, {
+      command: "run the tests",
+      workspaceId: `desktop:${WORKSPACE.path}`,
+      requestId: "m-1",
+      timeoutMs: 15_000,
+    });
+    expect(result).toMatchObject({
+      requestId: "m-1",
+      success: true,
+      result: { message: SCRIPTED("run the tests"), model: "quor-scripted-1" },
+    });
+    await until("e2e.messages().length === 2");
+    expect(await stored()).toMatchObject([
+      { id: "m-1", role: "user", content: "run the tests", origin: "mobile" },
+      { id: "m-1", role: "assistant", content: SCRIPTED("run the tests") },
+    ]);
+    expect(sentOfTypes("ai_chat_stream")).toMatchObject([
+      { data: { message: "run the tests", mode: "agent", messageId: "m-1" } },
+    ]);
   });
 });

@@ -1,36 +1,19 @@
 // The way in, in Chromium against the fake gateway: the page signs in with its own requests
 // (plain-browser mode), and the provider sign-in runs as inside the desktop shell.
-import type { FakeGateway } from "@quorvantel/fake-gateway";
+import { DEMO_ACCOUNT, installDemoRoutes } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
 import { useSignInPage } from "./support/sign-in-page";
 
-const EMAIL = "ann@example.test";
-const PASSWORD = "Correct-h0rse";
-const USER = { id: "ann", email: EMAIL, name: "Ann", role: "user", plan: "free", planCode: "free" };
+const { email: EMAIL, password: PASSWORD } = DEMO_ACCOUNT;
 const OPEN_URL = "deep-link://new-url";
-const FOLDER = { path: "/home/ann/project", name: "project" };
+const FOLDER = { path: "/home/demo/project", name: "project" };
+/** The demo user's keys in the page's prefs.json. */
+const WORKSPACE_KEY = `session.workspace.by_user.${DEMO_ACCOUNT.user.id}`;
+const RECENT_KEY = `session.recent_workspaces.by_user.${DEMO_ACCOUNT.user.id}`;
 
-const ok = (data: unknown) => ({ body: { success: true, data } });
-
-/** The gateway's sign-in routes for one account. */
-function installSignInRoutes(gateway: FakeGateway): void {
-  gateway.route("POST", "/api/auth/login", (request) => {
-    const { email, password } = JSON.parse(request.body) as { email: string; password: string };
-    if (email !== EMAIL || password !== PASSWORD) {
-      return {
-        status: 401,
-        body: { success: false, error: { message: "Invalid email or password" } },
-      };
-    }
-    return ok({ accessToken: "access-1", refreshToken: "refresh-1", user: USER });
-  });
-  gateway.route("GET", "/api/auth/me", ok(USER));
-  gateway.route("POST", "/api/auth/logout", ok(null));
-}
-
-const env = useSignInPage(installSignInRoutes);
+const env = useSignInPage(installDemoRoutes);
 
 async function openSignIn(setup: SignInHarnessSetup = {}, page?: Page): Promise<Page> {
   const opened = page ?? (await env.browser.context.newPage());
@@ -49,7 +32,7 @@ const calls = (page: Page, cmd: string) =>
   );
 const errorLine = (page: Page) => page.locator(".qv-login__error");
 
-async function signIn(page: Page, password = PASSWORD): Promise<void> {
+async function signIn(page: Page, password: string = PASSWORD): Promise<void> {
   await page.getByLabel("Email", { exact: true }).fill(EMAIL);
   await page.getByLabel("Password", { exact: true }).fill(password);
   await page.getByRole("button", { name: "Sign in", exact: true }).click();
@@ -125,23 +108,21 @@ describe("sign-in and sign-up in a plain browser", () => {
     expect(await calls(page, "workspace_open")).toHaveLength(2);
     const files = await page.evaluate(() => window.__QV_DOUBLE__?.files() ?? {});
     expect(files["prefs.json"]).toMatchObject({
-      "session.workspace.by_user.ann": FOLDER,
-      "session.recent_workspaces.by_user.ann": [FOLDER],
+      [WORKSPACE_KEY]: FOLDER,
+      [RECENT_KEY]: [FOLDER],
     });
     await page.close();
   });
 
   it("with recent folders the gate lists them and waits for a choice", async () => {
-    const older = { path: "/home/ann/older", name: "older" };
-    const page = await openSignIn({
-      files: { "prefs.json": { "session.recent_workspaces.by_user.ann": [FOLDER, older] } },
-    });
+    const older = { path: "/home/demo/older", name: "older" };
+    const page = await openSignIn({ files: { "prefs.json": { [RECENT_KEY]: [FOLDER, older] } } });
     await signIn(page);
     const recent = page.getByRole("region", { name: "Recent workspaces" });
     await recent.waitFor();
     expect(await recent.getByRole("button").allTextContents()).toEqual([
-      "project/home/ann/projectOpen",
-      "older/home/ann/olderOpen",
+      "project/home/demo/projectOpen",
+      "older/home/demo/olderOpen",
     ]);
     expect(await calls(page, "workspace_open")).toHaveLength(0);
     await recent.getByRole("button", { name: /older/ }).click();

@@ -14,6 +14,7 @@ import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
 import { useByokHydration } from "./hooks/use-byok-hydration";
+import { useProviderModel } from "./hooks/use-provider-model";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
 import "./lib/workspace/file-request-places";
@@ -56,6 +57,7 @@ export function App({ auth = startupAuth }: { auth?: StartupAuth | null }) {
   // Mounted once for the window's life: the gateway session follows sign-in and workspace.
   useWs();
   useByokHydration(GATEWAY_HTTP);
+  useProviderModel(GATEWAY_HTTP);
 
   if (status !== "signed_in") return <SignInScreen />;
   // The frame follows the auth store: a verified user leaves this screen by itself.

@@ -9,9 +9,9 @@ import { waitFor } from "./scenario.mjs";
 
 const CLI = fileURLToPath(new URL("../../../tools/fake-gateway/dist/cli.js", import.meta.url));
 
-/** Starts the gateway; answers { child, http, ws }. Stop it with child.kill(). */
-export async function startGateway() {
-  const child = spawn(process.execPath, [CLI], { stdio: ["pipe", "pipe", "inherit"] });
+/** Starts the gateway with the CLI's arguments; answers { child, http, ws }. Stop it with child.kill(). */
+export async function startGateway(args = []) {
+  const child = spawn(process.execPath, [CLI, ...args], { stdio: ["pipe", "pipe", "inherit"] });
   const [line] = await once(createInterface({ input: child.stdout }), "line");
   return { child, ...JSON.parse(line) };
 }
@@ -39,9 +39,9 @@ export function sentFrame(gateway, matches, timeout = 20000) {
   return waitFor(async () => (await sentFrames(gateway)).find(matches) ?? null, timeout);
 }
 
-/** Runs body with a fresh gateway and stops the gateway afterwards. */
-export async function withGateway(body) {
-  const gateway = await startGateway();
+/** Runs body with a fresh gateway (started with args) and stops the gateway afterwards. */
+export async function withGateway(body, args = []) {
+  const gateway = await startGateway(args);
   try {
     return await body(gateway);
   } finally {

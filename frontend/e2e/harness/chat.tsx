@@ -1,7 +1,8 @@
 // The page's real root, signed in as a test user with a workspace open, under the bridge's test
 // double; its gateway session runs over a real WebSocket to the test's fake gateway. What the
-// chat stores hold is offered to the test on window.__e2e.
+// chat stores hold, and the chat's send function, are offered to the test on window.__e2e.
 import { App } from "../../src/App";
+import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { useConnectionStore } from "../../src/stores/connection-store";
@@ -28,6 +29,8 @@ function start(): void {
     conversationId: () => useSessionStore.getState().conversationId,
     timeline: () => useTimelineStore.getState().timeline,
     lastError: () => useConnectionStore.getState().lastError,
+    // The chat's send function, as the input bar will call it.
+    send: (text: string) => sendChatTurn(text),
   };
 }
 

@@ -1,10 +1,13 @@
 // The page's real root over the real bridge, signed in as a test user with the folder named in
 // the address (?workspace=) open, its gateway the fake one named there (?gateway=): what the
-// chat's end-to-end check drives. The chat stores are offered to the check on window.__e2e.
+// chat's end-to-end checks drive. The chat stores, the chat's send function and the classifier
+// tables run in this engine are offered to the checks on window.__e2e.
 import { App } from "../../src/App";
+import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
+import { classifierReport } from "./classifier-report";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -33,6 +36,10 @@ function start(): void {
     messages: () => useSessionStore.getState().messages,
     conversations: () => useSessionStore.getState().conversations,
     timeline: () => useTimelineStore.getState().timeline,
+    conversationId: () => useSessionStore.getState().conversationId,
+    // The chat's send function, as the input bar will call it.
+    send: (text: string) => sendChatTurn(text),
+    classifiers: classifierReport,
   };
 }
 

@@ -293,6 +293,19 @@ describe("session store changes", () => {
     expect(prefs()["session.conversations.by_user.alice"]).toEqual([record]);
   });
 
+  it("keeps a reply that carries its turn's id, once", async () => {
+    await hydrateWith({});
+    const session = useSessionStore.getState();
+    session.setConversationId("c1");
+    session.appendMessage(msg("t1", 10, "run the tests", "user"));
+    session.appendMessage(msg("t1", 20, "All green.", "assistant"));
+    session.appendMessage(msg("t1", 30, "replayed", "assistant"));
+    expect(useSessionStore.getState().messages.map((m) => [m.role, m.content])).toEqual([
+      ["user", "run the tests"],
+      ["assistant", "All green."],
+    ]);
+  });
+
   it.each([
     ["x".repeat(42), "x".repeat(42)],
     ["  hello  ", "hello"],

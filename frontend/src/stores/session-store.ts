@@ -159,7 +159,9 @@ export const useSessionStore = create<SessionState>()((set, get) => {
 
     appendMessage: (message) => {
       const { messages } = get();
-      if (messages.some((entry) => entry.id === message.id)) return;
+      // A reply carries the id of the turn it answers (a remote command's reply is matched to
+      // the command that way), so a message is known by its id and its role together.
+      if (messages.some((entry) => entry.id === message.id && entry.role === message.role)) return;
       recordMessages([...messages, message]);
     },
 

@@ -1,7 +1,8 @@
-// The control API's chat endpoints: a streamed reply, and a conversation request that answers
-// with the desktop's reply.
+// The control API's chat endpoints: a streamed reply, and a conversation request and a remote
+// command that each answer with the desktop's reply.
 import {
   requestConversations,
+  runMobileCommand,
   streamReply,
   type ConversationRequestType,
   type StreamReplyOptions,
@@ -12,6 +13,7 @@ import {
   optionalNumber,
   optionalObject,
   optionalPositive,
+  requiredString,
 } from "./control-input.js";
 import type { FakeGateway } from "./gateway.js";
 import { isObject, type JsonObject } from "./json.js";
@@ -133,4 +135,23 @@ export function chatScriptFinishEndpoint(gateway: FakeGateway, body: JsonObject)
 /** GET chat-turns: the data of every turn the script has answered. */
 export function chatTurnsEndpoint(gateway: FakeGateway): RouteReply {
   return { body: currentScript(gateway).turns };
+}
+
+/** POST mobile-command: {command, workspaceId, requestId?, conversationId?, targetSession?, connection?, timeoutMs?}. */
+export async function mobileCommandEndpoint(
+  gateway: FakeGateway,
+  body: JsonObject,
+): Promise<RouteReply> {
+  const answer = await runMobileCommand(gateway, {
+    command: requiredString(body, "command"),
+    workspaceId: requiredString(body, "workspaceId"),
+    ...defined({
+      requestId: optionalText(body, "requestId"),
+      conversationId: optionalText(body, "conversationId"),
+      targetSession: optionalText(body, "targetSession"),
+      connection: optionalNumber(body, "connection"),
+      timeoutMs: optionalPositive(body, "timeoutMs"),
+    }),
+  });
+  return { body: answer };
 }

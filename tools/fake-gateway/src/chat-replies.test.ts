@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { streamReply, requestConversations } from "./chat-replies.js";
+import { requestConversations, runMobileCommand, streamReply } from "./chat-replies.js";
 import { replyChunks } from "./demo-agent.js";
 import { installDemoAgent } from "./demo-agent.js";
 import { validHello } from "./test-support/hello.js";
@@ -126,6 +126,39 @@ describe("conversation requests", () => {
   });
 });
 
+describe("remote commands", () => {
+  const command = { command: "run the tests", workspaceId: "desktop:/p", requestId: "m1" };
+  const result = {
+    workspaceId: "desktop:/p",
+    requestId: "m1",
+    success: true,
+    result: { message: "All green." },
+  };
+
+  it("sends the command and resolves with the result, not the turn of the same id", async () => {
+    const app = await fixture.open();
+    const asked = runMobileCommand(fixture.gateway(), { ...command, targetSession: "s1" });
+    const [request] = await received(app, 1);
+    expect(request).toEqual({
+      type: "execute_mobile_command",
+      data: { ...command, targetSession: "s1" },
+    });
+    app.ws.send(JSON.stringify({ type: "ai_chat_stream", data: { requestId: "m1" } }));
+    app.ws.send(JSON.stringify({ type: "command_execution_result", data: result }));
+    expect(await asked).toEqual(result);
+  });
+
+  it("answers a control request with the result; a command without text is refused", async () => {
+    const app = await fixture.open();
+    const asked = control("mobile-command", command);
+    await received(app, 1);
+    app.ws.send(JSON.stringify({ type: "command_execution_result", data: result }));
+    expect(await asked).toEqual({ status: 200, body: result });
+    const refused = await control("mobile-command", { workspaceId: "desktop:/p" });
+    expect(refused).toEqual({ status: 400, body: { error: '"command" must be a string' } });
+  });
+});
+
 describe("demo agent", () => {
   it("greets a new session and answers a chat turn in its conversation", async () => {
     installDemoAgent(fixture.gateway());
@@ -143,7 +176,7 @@ describe("demo agent", () => {
     app.ws.send(
       JSON.stringify({
         type: "ai_chat_stream",
-        data: { message: "hi there", conversationId: "c7" },
+        data: { message: "hi there", conversationId: "c7", messageId: "m7", requestId: "m7" },
       }),
     );
     const answer: Record<string, unknown>[] = [];
@@ -151,6 +184,7 @@ describe("demo agent", () => {
     expect(answer.at(-1)).toMatchObject({
       data: {
         conversationId: "c7",
+        messageId: "m7",
         fullResponse: expect.stringContaining('You said: "hi there"') as unknown,
       },
     });

@@ -1,6 +1,7 @@
 // The agent's side of a chat as the fake gateway plays it: a streamed reply (start, chunks, then
-// a completion with totals, routing and context usage, or an error with a code), and the
-// gateway's two questions about the desktop's conversations, each awaiting its answer.
+// a completion with totals, routing and context usage, or an error with a code), the gateway's
+// two questions about the desktop's conversations, and a chat turn another of the user's devices
+// asks the desktop to run; each request awaits its answer.
 import { randomUUID } from "node:crypto";
 import type { GatewayFrame } from "@quorvantel/shared";
 import type { FakeGateway } from "./gateway.js";
@@ -125,21 +126,66 @@ export interface ConversationRequest {
   timeoutMs?: number;
 }
 
+/** The `data` of the desktop's answer, which must be an object. */
+function answerData(answer: GatewayFrame): JsonObject {
+  if (!isObject(answer.data)) throw new Error(`${answer.type} carries no data object`);
+  return answer.data;
+}
+
 /** Asks the desktop about its conversations and resolves with the `data` of its answer. */
 export async function requestConversations(
-  gateway: Pick<FakeGateway, "send" | "waitForFrame">,
+  gateway: Pick<FakeGateway, "request">,
   request: ConversationRequest,
 ): Promise<JsonObject> {
   const requestId = request.requestId ?? randomUUID();
-  const answerType = ANSWER_TYPES[request.type];
-  gateway.send(
+  const answer = await gateway.request(
     { type: request.type, data: { ...request.data, requestId } },
-    { connection: request.connection },
+    {
+      connection: request.connection,
+      timeoutMs: request.timeoutMs,
+      answerType: ANSWER_TYPES[request.type],
+    },
   );
-  const answer = await gateway.waitForFrame(
-    ({ frame }) =>
-      frame?.type === answerType && isObject(frame.data) && frame.data.requestId === requestId,
-    request.timeoutMs,
+  return answerData(answer);
+}
+
+export interface MobileCommand {
+  /** The chat turn the desktop runs on behalf of another of the user's devices. */
+  command: string;
+  /** The gateway id of the desktop's open workspace ("desktop:" and its path). */
+  workspaceId: string;
+  requestId?: string;
+  conversationId?: string;
+  /** The runtime session that should run it; every desktop when absent. */
+  targetSession?: string;
+  connection?: number;
+  timeoutMs?: number;
+}
+
+/**
+ * Sends `execute_mobile_command` and resolves with the `data` of the desktop's
+ * `command_execution_result` ({requestId, success, result or error, ...}). The desktop's own
+ * turn carries the same request id, so only the result's type is taken for the answer.
+ */
+export async function runMobileCommand(
+  gateway: Pick<FakeGateway, "request">,
+  mobile: MobileCommand,
+): Promise<JsonObject> {
+  const { command, workspaceId, conversationId, targetSession } = mobile;
+  const data = {
+    command,
+    workspaceId,
+    requestId: mobile.requestId ?? randomUUID(),
+    ...(conversationId === undefined ? {} : { conversationId }),
+    ...(targetSession === undefined ? {} : { targetSession }),
+  };
+  const answer = await gateway.request(
+    { type: "execute_mobile_command", data },
+    {
+      connection: mobile.connection,
+      timeoutMs: mobile.timeoutMs,
+      answerType: "command_execution_result",
+    },
   );
-  return answer.frame?.data as JsonObject;
+  return answerData(answer);
 }

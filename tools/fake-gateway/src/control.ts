@@ -4,6 +4,7 @@ import {
   chatScriptFinishEndpoint,
   chatTurnsEndpoint,
   conversationRequestEndpoint,
+  mobileCommandEndpoint,
   streamReplyEndpoint,
 } from "./chat-control.js";
 import type { FakeGateway } from "./gateway.js";
@@ -21,7 +22,7 @@ import {
   requiredBase64,
   requiredString,
 } from "./control-input.js";
-import { requestIdOf } from "./frames.js";
+import { ownRequestId } from "./frames.js";
 import type { JsonObject } from "./json.js";
 import type { RouteReply, RouteRequest } from "./routes.js";
 import { WaitTimeout } from "./waiters.js";
@@ -53,15 +54,14 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST request": async (gateway, body) => {
     const frame = outgoingFrame(body.frame, '"frame"');
-    const requestId = typeof frame === "string" ? undefined : requestIdOf(frame);
-    if (typeof frame === "string" || requestId === undefined) {
+    if (typeof frame === "string" || ownRequestId(frame) === undefined) {
       throw new BadControlRequest('"frame" must be an object with a non-empty string "requestId"');
     }
     const options = {
       connection: optionalNumber(body, "connection"),
       timeoutMs: optionalPositive(body, "timeoutMs"),
     };
-    return { body: { answer: await gateway.request({ ...frame, requestId }, options) } };
+    return { body: { answer: await gateway.request(frame, options) } };
   },
   "POST send-raw": (gateway, body) => {
     const options = {
@@ -112,6 +112,7 @@ const endpoints: Record<string, Endpoint> = {
   "POST chat-script": chatScriptEndpoint,
   "POST chat-script-finish": chatScriptFinishEndpoint,
   "GET chat-turns": chatTurnsEndpoint,
+  "POST mobile-command": mobileCommandEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();
     return OK;

@@ -1,5 +1,6 @@
 // The scripted agent of the demo gateway (./scripts/run): a new session is greeted with a short
-// exchange in a conversation of its own, and every chat turn is answered with a streamed reply.
+// exchange in a conversation of its own, and every chat turn (a remote command's too) is
+// answered with a streamed reply.
 // The greeting's ids are fixed, so a desktop that already holds it stores nothing twice.
 import { randomUUID } from "node:crypto";
 import { streamReply } from "./chat-replies.js";
@@ -42,12 +43,16 @@ function greet(gateway: FakeGateway, connection: number): void {
   });
 }
 
+const text = (value: unknown) => (typeof value === "string" && value !== "" ? value : undefined);
+
 function answer(gateway: FakeGateway, connection: number, turn: JsonObject): void {
   const said = typeof turn.message === "string" ? turn.message.trim() : "";
-  const conversationId = typeof turn.conversationId === "string" ? turn.conversationId : undefined;
+  const conversationId = text(turn.conversationId);
   streamReply(gateway, {
     connection,
-    messageId: randomUUID(),
+    // A reply carries its turn's id: that is how the desktop tells which turn (or which
+    // remote command) it answers.
+    messageId: text(turn.messageId) ?? text(turn.requestId) ?? randomUUID(),
     ...(conversationId === undefined ? {} : { conversationId }),
     chunks: replyChunks(
       said === ""

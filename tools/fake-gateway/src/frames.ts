@@ -48,6 +48,11 @@ export function requestIdOf(
   return typeof id === "string" && id !== "" ? id : undefined;
 }
 
+/** The frame's `requestId`, at its top level or else in its data. */
+export function ownRequestId(frame: GatewayFrame): string | undefined {
+  return requestIdOf(frame) ?? requestIdOf(frame, "data");
+}
+
 /** Whether a frame answers the request with this id: the id at its top level or in its data. */
 export function answersRequest(frame: GatewayFrame | null, requestId: string): boolean {
   return (

@@ -5,7 +5,7 @@ import { WebSocketServer } from "ws";
 import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionHub, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
-import { answersRequest, type OutgoingFrame, type RecordedFrame } from "./frames.js";
+import { answersRequest, ownRequestId, type OutgoingFrame, type RecordedFrame } from "./frames.js";
 import { requestUrl, serveRequests } from "./http-io.js";
 import { RouteTable, type RouteHandler, type RouteReply } from "./routes.js";
 import type { ScriptRule } from "./script.js";
@@ -29,6 +29,8 @@ export interface SendOptions {
 export interface RequestOptions {
   connection?: number | undefined;
   timeoutMs?: number | undefined;
+  /** Takes only a frame of this type for the answer (the desktop may send others with the id). */
+  answerType?: string | undefined;
 }
 
 export interface FakeGateway {
@@ -54,14 +56,11 @@ export interface FakeGateway {
   /** Sends bytes unchanged as one text frame (valid UTF-8 or not) or binary frame. */
   sendRaw(bytes: Buffer, options?: SendOptions & { binary?: boolean | undefined }): number;
   /**
-   * Sends a request the desktop answers (a frame with a string `requestId`, as the gateway's
-   * "file_list" or "read_file") and resolves with the first frame received after it that
-   * carries the same `requestId`, at its top level or in its data.
+   * Sends a request the desktop answers (a frame with a string `requestId` at its top level or
+   * in its data, as the gateway's "file_list" or "get_conversation") and resolves with the first
+   * frame received after it that carries the same `requestId`, at its top level or in its data.
    */
-  request(
-    frame: GatewayFrame & { requestId: string },
-    options?: RequestOptions,
-  ): Promise<GatewayFrame>;
+  request(frame: GatewayFrame, options?: RequestOptions): Promise<GatewayFrame>;
   /** The first recorded frame, already received or still to come, that the predicate accepts. */
   waitForFrame(
     accepts: (frame: RecordedFrame) => boolean,
@@ -121,12 +120,18 @@ export async function startFakeGateway(options: FakeGatewayOptions = {}): Promis
     sendRaw: (bytes, sendOptions) =>
       hub.sendRaw(bytes, sendOptions?.binary ?? false, sendOptions?.connection),
     request: async (frame, requestOptions = {}) => {
+      const requestId = ownRequestId(frame);
+      if (requestId === undefined) throw new Error(`${frame.type} carries no requestId`);
+      const { answerType } = requestOptions;
       // Frames arrive on later turns of the event loop: none received from here on can be
       // missed, and none received before can be taken for the answer.
       const earlier = new Set(hub.frames);
       hub.send(frame, requestOptions.connection);
       const answer = await hub.waitForFrame(
-        (recorded) => !earlier.has(recorded) && answersRequest(recorded.frame, frame.requestId),
+        (recorded) =>
+          !earlier.has(recorded) &&
+          answersRequest(recorded.frame, requestId) &&
+          (answerType === undefined || recorded.frame?.type === answerType),
         requestOptions.timeoutMs ?? DEFAULT_WAIT_MS,
       );
       // answersRequest accepts parsed frames only.

@@ -8,9 +8,11 @@ export { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.
 export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
 export {
   requestConversations,
+  runMobileCommand,
   streamReply,
   streamReplyFrames,
   type ConversationRequest,
+  type MobileCommand,
   type ReplyCompletion,
   type StreamReplyOptions,
 } from "./chat-replies.js";

@@ -107,6 +107,12 @@ describe("a command for another device", () => {
         },
       },
     ]);
+    // The reply carries the command's id and is kept beside it.
+    expect(useSessionStore.getState().messages.map((m) => [m.id, m.role, m.content])).toEqual([
+      ["old", "assistant", "earlier"],
+      ["m-1", "user", "run the tests"],
+      ["m-1", "assistant", "All green"],
+    ]);
     // Settled once: the time-out no longer answers.
     await vi.advanceTimersByTimeAsync(MOBILE_COMMAND_TIMEOUT_MS);
     expect(results()).toHaveLength(1);
