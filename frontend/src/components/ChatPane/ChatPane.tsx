@@ -9,6 +9,7 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { SidebarToggle } from "../frame/SidebarToggle";
 import { MessageList } from "../MessageList/MessageList";
+import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { ChatHero } from "./ChatHero";
 import { inputPlaceholder, linkBanner } from "./chat-link";
 import { chatToasts, useChatToasts } from "./chat-toasts";
@@ -66,7 +67,7 @@ export function ChatPane() {
       <div className="qv-chat__toolbar">
         <Place name="mode-switcher" />
         <div className="qv-chat__toolbar-end">
-          <Place name="model-picker" />
+          <ProviderModelPicker />
           <Place name="context-badge" />
         </div>
       </div>
