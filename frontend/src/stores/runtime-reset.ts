@@ -29,7 +29,7 @@ export const WORKSPACE_SCOPED_SLOTS = [
 ] as const;
 
 /** Emptied, after the workspace-scoped ones, on every change of the signed-in user. */
-export const AUTH_SCOPED_SLOTS = ["provider", "byokRemote"] as const;
+export const AUTH_SCOPED_SLOTS = ["provider", "byokRemote", "conductor"] as const;
 
 /** The gateway dispatcher's resume state, dropped after the auth-scoped reset. */
 export const GATEWAY_RESUME_SLOT = "gatewayResume";

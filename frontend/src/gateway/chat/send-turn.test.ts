@@ -3,7 +3,8 @@
 // order, and what the user sees.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../../lib/native/testing";
-import { useApprovalStore, type PendingApproval } from "../../stores/approval-store";
+import { useApprovalStore } from "../../stores/approval-store";
+import { batchApproval, singleApproval } from "../../stores/approval-testing";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
@@ -48,9 +49,7 @@ const userTexts = () =>
     .timeline.filter((item) => item.kind === "user-text")
     .map((item) => ("content" in item ? item.content : ""));
 
-function approval(id: string, more: Partial<PendingApproval> = {}): PendingApproval {
-  return { id, conversationId: "c-1", ...more };
-}
+const approval = singleApproval;
 
 describe("refusals", () => {
   it.each([
@@ -126,11 +125,7 @@ describe("replies to a waiting approval", () => {
     useApprovalStore.setState({
       pending: [
         approval("ap-1"),
-        approval("b-1", {
-          kind: "batch",
-          targetSession: "rs-1",
-          batch: [{ id: "t1" }, { id: "t2" }],
-        }),
+        batchApproval("b-1", { targetSession: "rs-1" }),
         approval("elsewhere", { conversationId: "c-2" }),
         approval("other-desktop", { targetSession: "rs-2" }),
       ],

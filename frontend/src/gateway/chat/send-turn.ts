@@ -10,12 +10,11 @@ import {
 } from "../../lib/chat-attachments";
 import { resolveEffectiveDesktopMode } from "../../lib/chat-intent/agent-intent";
 import { classifyApprovalReply, type ApprovalReply } from "../../lib/chat-intent/approval-reply";
+import { batchDecisionMessage, singleDecisionMessage } from "../../lib/approvals/decision-messages";
 import {
-  buildBatchApprovalDecision,
   buildCascadeCreate,
   buildChatStream,
   buildPlanGenerate,
-  buildToolApprovalDecision,
   type ContextFile,
   type ConversationHistoryEntry,
   type DesktopSelectedContext,
@@ -23,7 +22,11 @@ import {
 } from "../../lib/outgoing-messages";
 import { extractInvokedSkillSlugs } from "../../lib/skill-slugs";
 import { workspaceReadFile } from "../../lib/workspace-commands";
-import { useApprovalStore, type PendingApproval } from "../../stores/approval-store";
+import {
+  pendingForView,
+  useApprovalStore,
+  type PendingApproval,
+} from "../../stores/approval-store";
 import { buildByokRouting } from "../../stores/byok-routing";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useCustomModesStore } from "../../stores/custom-modes-store";
@@ -96,32 +99,15 @@ async function readContextFiles(
 
 /** Approvals waiting in the active conversation for this runtime session. */
 function pendingHere(conversationId: string | null, runtimeSessionId: string): PendingApproval[] {
-  if (conversationId === null) return [];
-  return useApprovalStore
-    .getState()
-    .pending.filter(
-      (entry) =>
-        entry.conversationId === conversationId &&
-        (entry.targetSession == null ||
-          entry.targetSession === "" ||
-          entry.targetSession === runtimeSessionId),
-    );
+  return pendingForView(useApprovalStore.getState().pending, conversationId, runtimeSessionId);
 }
 
 function decisionFor(approval: PendingApproval, reply: ApprovalReply): GatewayMessage {
-  const routing = {
-    conversationId: approval.conversationId,
-    targetSession: approval.targetSession,
-  };
   if (approval.kind === "batch") {
-    const decision: "approved" | "denied" = reply === "approve" ? "approved" : "denied";
-    const decisions: Record<string, "approved" | "denied"> = Object.fromEntries(
-      (approval.batch ?? []).map(({ id }) => [id, decision]),
-    );
-    return buildBatchApprovalDecision(approval.id, decisions, routing);
+    const approved = reply === "approve" ? approval.batch.map(({ id }) => id) : [];
+    return batchDecisionMessage(approval, new Set(approved));
   }
-  const decision = reply === "approve" ? "approved" : "rejected";
-  return buildToolApprovalDecision(approval.toolRunId ?? approval.id, decision, routing);
+  return singleDecisionMessage(approval, reply === "approve" ? "approved" : "rejected");
 }
 
 async function answerApprovals(

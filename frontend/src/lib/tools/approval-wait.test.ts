@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useApprovalStore, type ApprovalDecision } from "../../stores/approval-store";
+import { resolvedApproval, singleApproval } from "../../stores/approval-testing";
 import {
   APPROVAL_TIMEOUT_MS,
   GATEWAY_APPROVAL_DISCOVERY_TIMEOUT_MS,
@@ -20,11 +21,11 @@ function settled<T>(promise: Promise<T>) {
 
 const pending = (id = "t1", conversationId: string | null = "c1", targetSession?: string) =>
   useApprovalStore.setState((state) => ({
-    pending: [...state.pending, { id, conversationId, targetSession }],
+    pending: [...state.pending, singleApproval(id, { conversationId, targetSession })],
   }));
 const resolve = (decision: ApprovalDecision, id = "t1") =>
   useApprovalStore.setState((state) => ({
-    resolved: [...state.resolved, { id, conversationId: "c1", decision }],
+    resolved: [...state.resolved, resolvedApproval(id, decision, { conversationId: "c1" })],
   }));
 
 beforeEach(() => {

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { registerSystemNoticeSink, type SystemNotice } from "../../gateway/system-notices";
 import { startGatewayHarness, type GatewayHarness } from "../../gateway/test-support";
 import { useApprovalStore } from "../../stores/approval-store";
+import { resolvedApproval, singleApproval } from "../../stores/approval-testing";
 import { useCommandStore } from "../../stores/command-store";
 import { useGitStore } from "../../stores/git-store";
 import { useSessionStore } from "../../stores/session-store";
@@ -156,8 +157,10 @@ describe("permission modes", () => {
   ] as const)("in ask, runs on the gateway's %s record", async (decision, runs, error) => {
     setMode("ask");
     const pending = handleToolCallRequest({ ...write(), conversationId: "c1" });
-    useApprovalStore.setState({ pending: [{ id: "r1", conversationId: "c1" }] });
-    useApprovalStore.setState({ resolved: [{ id: "r1", conversationId: "c1", decision }] });
+    useApprovalStore.setState({ pending: [singleApproval("r1", { conversationId: "c1" })] });
+    useApprovalStore.setState({
+      resolved: [resolvedApproval("r1", decision, { conversationId: "c1" })],
+    });
     const response = await pending;
     expect(execCalls()).toHaveLength(runs);
     expect(response.error).toBe(error);
