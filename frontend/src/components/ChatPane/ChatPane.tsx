@@ -4,9 +4,11 @@
 import { useCallback, useEffect } from "react";
 import { useSendMessage } from "../../hooks/use-send-message";
 import type { ChatAttachment } from "../../lib/chat-attachments";
+import { pendingForView, useApprovalStore } from "../../stores/approval-store";
 import { queuedCount, useChatQueueStore } from "../../stores/chat-queue-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
+import { ApprovalCard } from "../approvals/ApprovalCard";
 import { SidebarToggle } from "../frame/SidebarToggle";
 import { MessageList } from "../MessageList/MessageList";
 import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
@@ -33,6 +35,10 @@ export function ChatPane() {
   const mode = useSessionStore((state) => state.currentMode);
   const { entries, gate, heldAfterFailure } = useChatQueueStore();
   const queued = queuedCount(entries, conversationId);
+  const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
+  const hasApproval = useApprovalStore(
+    (state) => pendingForView(state.pending, conversationId, runtimeSessionId).length > 0,
+  );
 
   const sendOrQueue = useCallback(
     (text: string, attachments: ChatAttachment[]) =>
@@ -53,7 +59,11 @@ export function ChatPane() {
       <header className="qv-chat__header">
         <SidebarToggle />
       </header>
-      <Place name="approval-card" />
+      {hasApproval && (
+        <div className="qv-chat__approvals">
+          <ApprovalCard />
+        </div>
+      )}
       <Place name="activity-feed" />
       {empty && streamingId === null ? (
         <ChatHero
