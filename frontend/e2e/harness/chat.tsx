@@ -2,13 +2,20 @@
 // double; its gateway session runs over a real WebSocket to the test's fake gateway. What the
 // chat stores hold, and the chat's send function, are offered to the test on window.__e2e.
 import { App } from "../../src/App";
-import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
-import { installGatewayRelay } from "./gateway-relay";
+import { sendChatTurn } from "../../src/gateway/chat/send-turn";
+import type { DesktopUiMode } from "../../src/types/session";
+import { useUIStore, type MainView } from "../../src/stores/ui-store";
+import {
+  failConnects,
+  installGatewayRelay,
+  releaseConnects,
+  reportConnectFailure,
+} from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -31,6 +38,19 @@ function start(): void {
     lastError: () => useConnectionStore.getState().lastError,
     // The chat's send function, as the input bar will call it.
     send: (text: string) => sendChatTurn(text),
+    status: () => useConnectionStore.getState().status,
+    setMode: (mode: DesktopUiMode) => useSessionStore.getState().setCurrentMode(mode),
+    setView: (view: MainView) => useUIStore.getState().setMainView(view),
+    scrollPlace: () => {
+      const id = useSessionStore.getState().conversationId;
+      return id === null ? null : (useTimelineStore.getState().scrollPositions[id] ?? null);
+    },
+    failConnects: (message: string) => failConnects(relay, message),
+    reportConnectFailure: (message: string) => reportConnectFailure(relay, message),
+    releaseConnects: () => releaseConnects(relay),
+    failNextSend: () => {
+      relay.failNextSend = true;
+    },
   };
 }
 

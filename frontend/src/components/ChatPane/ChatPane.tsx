@@ -4,11 +4,14 @@
 import { useCallback, useEffect } from "react";
 import { useSendMessage } from "../../hooks/use-send-message";
 import type { ChatAttachment } from "../../lib/chat-attachments";
+import { pendingForView, useApprovalStore } from "../../stores/approval-store";
 import { queuedCount, useChatQueueStore } from "../../stores/chat-queue-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
+import { ApprovalCard } from "../approvals/ApprovalCard";
 import { SidebarToggle } from "../frame/SidebarToggle";
 import { MessageList } from "../MessageList/MessageList";
+import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { ChatHero } from "./ChatHero";
 import { inputPlaceholder, linkBanner } from "./chat-link";
 import { chatToasts, useChatToasts } from "./chat-toasts";
@@ -32,6 +35,10 @@ export function ChatPane() {
   const mode = useSessionStore((state) => state.currentMode);
   const { entries, gate, heldAfterFailure } = useChatQueueStore();
   const queued = queuedCount(entries, conversationId);
+  const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
+  const hasApproval = useApprovalStore(
+    (state) => pendingForView(state.pending, conversationId, runtimeSessionId).length > 0,
+  );
 
   const sendOrQueue = useCallback(
     (text: string, attachments: ChatAttachment[]) =>
@@ -52,7 +59,11 @@ export function ChatPane() {
       <header className="qv-chat__header">
         <SidebarToggle />
       </header>
-      <Place name="approval-card" />
+      {hasApproval && (
+        <div className="qv-chat__approvals">
+          <ApprovalCard />
+        </div>
+      )}
       <Place name="activity-feed" />
       {empty && streamingId === null ? (
         <ChatHero
@@ -66,7 +77,7 @@ export function ChatPane() {
       <div className="qv-chat__toolbar">
         <Place name="mode-switcher" />
         <div className="qv-chat__toolbar-end">
-          <Place name="model-picker" />
+          <ProviderModelPicker />
           <Place name="context-badge" />
         </div>
       </div>

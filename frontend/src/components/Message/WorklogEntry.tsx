@@ -1,9 +1,8 @@
 import type { AgentWorklogItem } from "../../lib/timeline-types";
+import { iconForTool } from "../../lib/tool-display/tool-icons";
 import { Icon } from "../icons";
 import { worklogChips, worklogTone } from "./worklog-format";
 
-// The tool's own icon comes with the shared tool texts (`iconForTool`); until then every entry
-// shows the sparkle glyph.
 export function WorklogEntry({ msg }: { msg: AgentWorklogItem }) {
   const reason = msg.failureReason ?? msg.decisionReason;
   const chips = worklogChips(msg);
@@ -11,7 +10,7 @@ export function WorklogEntry({ msg }: { msg: AgentWorklogItem }) {
     <div className="qv-message qv-message--worklog" data-kind="agent-worklog">
       <div className={`qv-worklog qv-worklog--${worklogTone(msg.status)}`}>
         <div className="qv-worklog__head">
-          <Icon name="sparkle" />
+          {msg.toolName === undefined ? <Icon name="sparkle" /> : iconForTool(msg.toolName)}
           <span className="qv-worklog__title">{msg.title}</span>
           <span className="qv-chip">{msg.stage.replace(/_/g, " ")}</span>
         </div>
