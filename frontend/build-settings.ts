@@ -5,18 +5,22 @@
 //                                    is derived from it (ws or wss, path "/ws") unless given too
 //   QUORVANTEL_GATEWAY_WS_URL        gateway WebSocket address
 //   QUORVANTEL_UPDATE_MANIFEST_URL   address of the update manifest
+//   QUORVANTEL_DASHBOARD_URL         the product's web dashboard (plans and billing pages); http
+//                                    or https, https://quorvantel.com by default
 //   QUORVANTEL_CRASH_REPORT_DSN      crash-report address; empty in the shipped build
 //   QUORVANTEL_CRASH_REPORT_RELEASE  release name reported with crashes
 
 export const PRODUCTION_GATEWAY_HTTP = "https://gateway.quorvantel.com";
 export const PRODUCTION_GATEWAY_WS = "wss://gateway.quorvantel.com/ws";
 export const PRODUCTION_UPDATE_MANIFEST_URL = "https://releases.quorvantel.com/desktop/latest.json";
+export const PRODUCTION_DASHBOARD_URL = "https://quorvantel.com";
 export const DEFAULT_CRASH_REPORT_RELEASE = "quorvantel-desktop@0.1.0";
 
 export interface BuildSettings {
   gatewayHttp: string;
   gatewayWs: string;
   updateManifestUrl: string;
+  dashboardUrl: string;
   isDevGateway: boolean;
   crashReportDsn: string;
   crashReportRelease: string;
@@ -27,6 +31,15 @@ type Environment = Record<string, string | undefined>;
 function setting(env: Environment, name: string): string | undefined {
   const value = env[name]?.trim();
   return value === undefined || value === "" ? undefined : value;
+}
+
+/** An http or https address without its trailing slashes; anything else stops the build. */
+function webAddress(name: string, address: string): string {
+  const url = new URL(address);
+  if (url.protocol !== "http:" && url.protocol !== "https:") {
+    throw new Error(`${name} must be an http or https address, not ${address}`);
+  }
+  return address.replace(/\/+$/, "");
 }
 
 /** The WebSocket address of a gateway base address: same host, ws/wss, path "/ws". */
@@ -53,6 +66,10 @@ export function readBuildSettings(env: Environment): BuildSettings {
     gatewayWs,
     updateManifestUrl:
       setting(env, "QUORVANTEL_UPDATE_MANIFEST_URL") ?? PRODUCTION_UPDATE_MANIFEST_URL,
+    dashboardUrl: webAddress(
+      "QUORVANTEL_DASHBOARD_URL",
+      setting(env, "QUORVANTEL_DASHBOARD_URL") ?? PRODUCTION_DASHBOARD_URL,
+    ),
     isDevGateway: gatewayHttp !== PRODUCTION_GATEWAY_HTTP || gatewayWs !== PRODUCTION_GATEWAY_WS,
     crashReportDsn: setting(env, "QUORVANTEL_CRASH_REPORT_DSN") ?? "",
     crashReportRelease:
@@ -81,6 +98,7 @@ export function buildDefines(settings: BuildSettings): Record<string, string> {
     __QV_GATEWAY_WS__: JSON.stringify(settings.gatewayWs),
     __QV_PRODUCTION_GATEWAY_HOST__: JSON.stringify(new URL(PRODUCTION_GATEWAY_HTTP).host),
     __QV_UPDATE_MANIFEST_URL__: JSON.stringify(settings.updateManifestUrl),
+    __QV_DASHBOARD_URL__: JSON.stringify(settings.dashboardUrl),
     __QV_IS_DEV_GATEWAY__: JSON.stringify(settings.isDevGateway),
     __QV_CRASH_REPORT_DSN__: JSON.stringify(settings.crashReportDsn),
     __QV_CRASH_REPORT_RELEASE__: JSON.stringify(settings.crashReportRelease),

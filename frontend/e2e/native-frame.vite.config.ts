@@ -18,6 +18,7 @@ export default mergeConfig(page, {
         fileURLToPath(new URL("harness/native-live.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-chat.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-markdown.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-settings.html", import.meta.url)),
       ],
     },
   },

@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { check, inPage, launchAgain, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
+import { check, inPage, launchAgain, openedUrls, options, runScenario, saveScreenshot, waitFor, withApp } from "./scenario.mjs";
 
 const PAGE = "app://localhost/e2e/harness/native-frame.html";
 const PREFS = join(process.env.QV_E2E_SCRATCH, "config", "com.quorvantel.desktop", "prefs.json");
@@ -52,14 +52,6 @@ async function checkRestored(session) {
 // A new user's provider sign-in: the page opens the gateway's sign-in address in the browser
 // (the stand-in xdg-open records it), and the gateway's callback arrives as a second launch of
 // the program with a "quorvantel:" link, which the running app takes over.
-const OPENED = join(process.env.QV_E2E_SCRATCH, "bin", "opened.txt");
-const openedUrls = () => {
-  try {
-    return readFileSync(OPENED, "utf8").split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-};
 const shown = (session, selector) => inPage(session, `document.querySelector(${JSON.stringify(selector)}) !== null`);
 const callbackUrl = (state) =>
   `quorvantel://auth/callback?state=${encodeURIComponent(state)}&provider=github&pollingToken=poll-e2e`;

@@ -1,7 +1,7 @@
 // What every end-to-end scenario shares: its arguments, its checks and their verdict, and the
 // app under WebDriver. Run through run-e2e.sh (Xvfb, a private session bus).
 import { execFileSync, spawn } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 
@@ -13,6 +13,15 @@ export const { values: options } = parseArgs({
   options: { app: { type: "string" }, out: { type: "string" } },
 });
 let failures = 0;
+
+/** The addresses the stand-in xdg-open of run-e2e.sh was given, in order. */
+export function openedUrls() {
+  try {
+    return readFileSync(join(process.env.QV_E2E_SCRATCH, "bin", "opened.txt"), "utf8").split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
 
 /** Prints one check's verdict; its detail when it fails (always with QV_E2E_VERBOSE). */
 export function check(name, ok, detail) {

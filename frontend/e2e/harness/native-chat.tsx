@@ -9,21 +9,9 @@ import { useSessionStore } from "../../src/stores/session-store";
 import type { TimelineItem } from "../../src/lib/timeline-types";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import { classifierReport } from "./classifier-report";
+import { openWorkspaceOnceLoaded } from "./open-workspace";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
-
-function openWorkspaceOnceLoaded(path: string): void {
-  const open = () => {
-    const session = useSessionStore.getState();
-    if (!session.hydrated || session.workspace?.path === path) return false;
-    session.setWorkspace({ path, name: path.split("/").pop() ?? path });
-    return true;
-  };
-  if (open()) return;
-  const stop = useSessionStore.subscribe(() => {
-    if (open()) stop();
-  });
-}
 
 function start(): void {
   const params = new URLSearchParams(window.location.search);

@@ -51,6 +51,8 @@ export interface SignInHarnessControls {
   listenerCount(event: string): number;
   /** Timers of a provider sign-in's length that are still pending. */
   flowTimers(): number;
+  /** The chat timeline's system notices, in order. */
+  notices(): { variant: string; text: string }[];
 }
 
 /** The measurements the Markdown harness takes in the browser, for the benchmark. */

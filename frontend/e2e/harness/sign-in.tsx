@@ -5,6 +5,7 @@ import { App } from "../../src/App";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { setDesktopShellForTests } from "../../src/lib/native/transport";
+import { useTimelineStore } from "../../src/stores/timeline-store";
 import { byokControls } from "./byok-controls";
 import { installGatewaySocketDouble } from "./gateway-socket-double";
 import type {} from "./setup";
@@ -91,6 +92,12 @@ function start(): void {
     emitEvent: (event, payload) => double.emitEvent(event, payload),
     listenerCount: (event) => listeners.get(event) ?? 0,
     flowTimers,
+    notices: () =>
+      useTimelineStore
+        .getState()
+        .timeline.flatMap((item) =>
+          item.kind === "system-notice" ? [{ variant: item.variant, text: item.text }] : [],
+        ),
   };
   mountPage(<App />);
 }

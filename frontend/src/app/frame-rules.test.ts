@@ -111,4 +111,20 @@ describe("build settings", () => {
     expect(gatewayWsFromHttp("https://g.example/base")).toBe("wss://g.example/base/ws");
     expect(() => gatewayWsFromHttp("ftp://x")).toThrow(/http or https/);
   });
+
+  it.each([
+    [undefined, "https://quorvantel.com"],
+    ["  ", "https://quorvantel.com"],
+    [" http://127.0.0.1:5173/ ", "http://127.0.0.1:5173"],
+    ["https://dash.example/app/", "https://dash.example/app"],
+  ])("the dashboard address %j is %j", (given, dashboardUrl) => {
+    expect(readBuildSettings({ QUORVANTEL_DASHBOARD_URL: given }).dashboardUrl).toBe(dashboardUrl);
+  });
+
+  it.each(["javascript:alert(1)", "file:///etc/passwd", "not an address"])(
+    "refuses the dashboard address %j",
+    (given) => {
+      expect(() => readBuildSettings({ QUORVANTEL_DASHBOARD_URL: given })).toThrow();
+    },
+  );
 });

@@ -62,6 +62,13 @@ describe("account notices", () => {
     ],
     [
       "cost.warning",
+      { usedCents: 1234, capCents: 1500 },
+      "info",
+      "Daily AI cost cap warning: $12.34 of $15.00 used (82%).",
+      false,
+    ],
+    [
+      "cost.warning",
       { usedCents: 450, capCents: 600 },
       "info",
       "Daily AI cost cap warning: $4.50 of $6.00 used (75%).",

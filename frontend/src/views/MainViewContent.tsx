@@ -1,5 +1,6 @@
 import { lazy, Suspense } from "react";
 import { ChatPane } from "../components/ChatPane/ChatPane";
+import { SettingsPage } from "../components/settings/SettingsPage";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
 
@@ -16,7 +17,7 @@ export function MainViewContent() {
     case "todos":
       return <ViewPlace view="todos" label="TODOs" />;
     case "settings":
-      return <ViewPlace view="settings" label="Settings" />;
+      return <SettingsPage />;
     case "editor":
       return (
         <Suspense fallback={<CenteredLine text="Loading editor..." />}>

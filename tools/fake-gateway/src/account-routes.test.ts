@@ -1,8 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { DEMO_ACCESS_TOKEN, installAccountRoutes } from "./account-routes.js";
+import { DEMO_USAGE_SUMMARY, type BillingAnswers } from "./billing-answers.js";
 import { useRouteGateway } from "./test-support/route-gateway.js";
 
-const { gateway, call } = useRouteGateway(installAccountRoutes, DEMO_ACCESS_TOKEN);
+let billing: BillingAnswers;
+const { gateway, call } = useRouteGateway((target) => {
+  billing = installAccountRoutes(target).billing;
+}, DEMO_ACCESS_TOKEN);
 
 const ROUTES: [string, string][] = [
   ["GET", "/api/chat/conversations?page=1&limit=50"],
@@ -92,6 +96,29 @@ describe("account REST routes", () => {
       data: { apiKeys: [{ provider: "openai", masked: "sk-...a1b2" }] },
     });
   });
+
+  it.each([
+    ["bare", 200, DEMO_USAGE_SUMMARY],
+    [
+      { error: { status: 503, code: "USAGE_UNAVAILABLE", message: "Usage is being recalculated" } },
+      503,
+      {
+        success: false,
+        error: { code: "USAGE_UNAVAILABLE", message: "Usage is being recalculated" },
+      },
+    ],
+  ] as const)("answers usage %j when told", async (answer, status, body) => {
+    billing.usage = answer;
+    expect(await call("GET", "/api/usage/summary")).toEqual({ status, body });
+  });
+
+  it.each(["", "javascript:alert(1)", "https://portal.example/x"])(
+    "answers the portal address %j it is given",
+    async (url) => {
+      billing.portalUrl = url;
+      expect((await call("GET", "/api/billing/portal")).body).toEqual({ url });
+    },
+  );
 
   it("accepts another token when told one", async () => {
     gateway().clear();

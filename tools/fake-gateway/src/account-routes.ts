@@ -1,3 +1,4 @@
+import { BillingAnswers } from "./billing-answers.js";
 import { DEMO_ACCESS_TOKEN } from "./demo-account.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject } from "./json.js";
@@ -15,6 +16,12 @@ export interface AccountRoutesOptions {
   keys?: StoredKeys;
 }
 
+export interface AccountRoutes {
+  keys: StoredKeys;
+  /** What the usage and billing-portal routes answer. */
+  billing: BillingAnswers;
+}
+
 interface Preferences {
   aiProvider?: string;
   aiModel?: string;
@@ -29,13 +36,6 @@ const CONVERSATIONS = [
   { id: "conv-2", title: "Explain the parser", updatedAt: "2026-11-28T16:30:00Z" },
   { id: "conv-3", title: "Add a settings page", updatedAt: "2026-11-20T09:15:00Z" },
 ];
-
-const USAGE_SUMMARY = {
-  period: { start: "2026-12-01T00:00:00Z", end: "2026-12-31T23:59:59Z" },
-  usage: { tokensIn: 120500, tokensOut: 48200, aiRequests: 312, costCents: 415 },
-  limits: { tokensPerMonth: 2000000, aiRequestsPerDay: 500, maxDevices: 3 },
-  plan: { code: "pro", name: "Pro", status: "active", priceCents: 2000, currency: "USD" },
-};
 
 const CATALOG_PROVIDERS = [
   {
@@ -87,9 +87,10 @@ const failure = (status: number, message: string, code: string): RouteReply => (
 export function installAccountRoutes(
   gateway: FakeGateway,
   options: AccountRoutesOptions = {},
-): { keys: StoredKeys } {
+): AccountRoutes {
   const token = options.accessToken ?? DEMO_ACCESS_TOKEN;
   const keys = options.keys ?? new StoredKeys(DEMO_API_KEYS);
+  const billing = new BillingAnswers();
   const accepts = options.accepts ?? ((given: string) => given === token);
   const conversations = [...CONVERSATIONS];
   const preferences: Preferences = { aiProvider: "openai", aiModel: "gpt-4.1", usageMode: "SAAS" };
@@ -133,12 +134,12 @@ export function installAccountRoutes(
   gateway.route(
     "GET",
     "/api/usage/summary",
-    authed(() => ok(USAGE_SUMMARY)),
+    authed(() => billing.usageReply()),
   );
   gateway.route(
     "GET",
     "/api/billing/portal",
-    authed(() => ({ body: { url: "https://billing.example.test/portal/demo" } })),
+    authed(() => billing.portalReply()),
   );
   gateway.route(
     "GET",
@@ -190,5 +191,5 @@ export function installAccountRoutes(
     "/api/user/api-keys",
     authed(() => ok({ apiKeys: keys.list() })),
   );
-  return { keys };
+  return { keys, billing };
 }

@@ -1,6 +1,7 @@
 import { randomBytes } from "node:crypto";
 import { installAccountRoutes } from "./account-routes.js";
 import { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
+import type { BillingAnswers } from "./billing-answers.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject, type JsonObject } from "./json.js";
 import { installKeyRequests, type KeyRequests } from "./key-requests.js";
@@ -198,10 +199,11 @@ function installOAuthRoutes(gateway: FakeGateway, book: AuthBook): void {
 export function installDemoRoutes(gateway: FakeGateway): {
   book: AuthBook;
   keyRequests: KeyRequests;
+  billing: BillingAnswers;
 } {
   const book = installAuthRoutes(gateway);
-  const { keys } = installAccountRoutes(gateway, {
+  const { keys, billing } = installAccountRoutes(gateway, {
     accepts: (token) => book.accountOfAccess(token) !== undefined,
   });
-  return { book, keyRequests: installKeyRequests(gateway, keys) };
+  return { book, keyRequests: installKeyRequests(gateway, keys), billing };
 }

@@ -2,7 +2,17 @@ export { startFakeGateway, WS_PATH, type FakeGateway, type FakeGatewayOptions } 
 export type { OutgoingFrame, RecordedFrame } from "./frames.js";
 export type { RouteHandler, RouteReply, RouteRequest } from "./routes.js";
 export type { FrameMatch, ScriptRule } from "./script.js";
-export { installAccountRoutes, type AccountRoutesOptions } from "./account-routes.js";
+export {
+  installAccountRoutes,
+  type AccountRoutes,
+  type AccountRoutesOptions,
+} from "./account-routes.js";
+export {
+  BillingAnswers,
+  DEMO_PORTAL_URL,
+  DEMO_USAGE_SUMMARY,
+  type UsageAnswer,
+} from "./billing-answers.js";
 export { DEMO_VERIFICATION_CODE, installAuthRoutes, installDemoRoutes } from "./auth-routes.js";
 export { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
@@ -25,5 +35,6 @@ export {
   type KeyRequestOutcome,
   type KeyRequests,
   type KeyRequestType,
+  type ReceivedKeyRequest,
   type StoredKey,
 } from "./key-requests.js";

@@ -133,6 +133,22 @@ describe("key requests", () => {
     });
   });
 
+  it("answers scripted data and lists every request it received, in order", async () => {
+    const { app, keyRequests } = await start();
+    const models = [{ id: "m1" }, { id: "m2" }];
+    keyRequests.next("api_keys.discover_models", { data: { provider: "openai", models } });
+    expect(await ask(app, "api_keys.discover_models", { provider: "openai" })).toEqual({
+      type: "api_keys.discover_models.result",
+      requestId: "api_keys.discover_models-1",
+      data: { provider: "openai", models },
+    });
+    await ask(app, "byok.model.verify", { provider: "openai", model: "m1" });
+    expect(keyRequests.received().map(({ type, data }) => [type, data])).toEqual([
+      ["api_keys.discover_models", { provider: "openai" }],
+      ["byok.model.verify", { provider: "openai", model: "m1" }],
+    ]);
+  });
+
   it.each([
     ["short", "****"],
     ["sk-proj-0123456789", "sk-...6789"],

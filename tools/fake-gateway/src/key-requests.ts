@@ -29,7 +29,16 @@ const KEY_REQUEST_TYPES = [
 export type KeyRequestType = (typeof KEY_REQUEST_TYPES)[number];
 
 /** What the next request of a type gets instead of its normal answer. */
-export type KeyRequestOutcome = { error: { code: string; message: string } } | "silence";
+export type KeyRequestOutcome =
+  { error: { code: string; message: string } } | { data: JsonObject } | "silence";
+
+/** One key request as it arrived, with its arrival time (epoch milliseconds). */
+export interface ReceivedKeyRequest {
+  type: KeyRequestType;
+  requestId: string;
+  data: JsonObject;
+  at: number;
+}
 
 /** The gateway's masked preview: the key's start and end, never the whole key. */
 export function maskKey(key: string): string {
@@ -152,6 +161,8 @@ export interface KeyRequests {
   keys: StoredKeys;
   /** The next request of this type gets the outcome instead of its normal answer. */
   next(type: KeyRequestType, outcome: KeyRequestOutcome): void;
+  /** Every key request received so far, in arrival order. */
+  received(): ReceivedKeyRequest[];
 }
 
 /**
@@ -161,6 +172,7 @@ export interface KeyRequests {
  */
 export function installKeyRequests(gateway: FakeGateway, keys: StoredKeys): KeyRequests {
   const scripted = new Map<KeyRequestType, KeyRequestOutcome[]>();
+  const received: ReceivedKeyRequest[] = [];
   for (const type of KEY_REQUEST_TYPES) {
     gateway.script({
       match: { type },
@@ -168,12 +180,17 @@ export function installKeyRequests(gateway: FakeGateway, keys: StoredKeys): KeyR
         // Frames keep every member they arrived with, beyond the two the type names.
         const requestId: unknown = Reflect.get(frame, "requestId");
         if (typeof requestId !== "string") return [];
+        const data = isObject(frame.data) ? frame.data : {};
+        received.push({ type, requestId, data, at: Date.now() });
         const outcome = scripted.get(type)?.shift();
         if (outcome === "silence") return [];
+        if (outcome !== undefined && "data" in outcome) {
+          return [{ type: `${type}.result`, requestId, data: outcome.data }];
+        }
         if (outcome !== undefined) return [{ type: "error", requestId, error: outcome.error }];
         try {
-          const data = answer(keys, type, isObject(frame.data) ? frame.data : {});
-          return [{ type: `${type}.result`, requestId, data }];
+          const answered = answer(keys, type, data);
+          return [{ type: `${type}.result`, requestId, data: answered }];
         } catch (error) {
           if (!(error instanceof KeyRequestError)) throw error;
           return [
@@ -186,5 +203,6 @@ export function installKeyRequests(gateway: FakeGateway, keys: StoredKeys): KeyR
   return {
     keys,
     next: (type, outcome) => scripted.set(type, [...(scripted.get(type) ?? []), outcome]),
+    received: () => [...received],
   };
 }
