@@ -33,9 +33,10 @@ it("measures the chat list", async () => {
       return window.__chatBench.open(n);
     }, count);
 
-  await open(200);
+  // Warm-up: the first draws also load the highlighter and compile the page's code.
+  for (let run = 0; run < 3; run += 1) await open(2_000);
   const opens = [];
-  for (let run = 0; run < 5; run += 1) opens.push(await open(2_000));
+  for (let run = 0; run < 7; run += 1) opens.push(await open(2_000));
   const stream = await page.evaluate(() => {
     if (window.__chatBench === undefined) throw new Error("no benchmark in the page");
     return window.__chatBench.stream(2_000, 100, 50);
@@ -44,6 +45,7 @@ it("measures the chat list", async () => {
   console.log(
     [
       `2,000-item conversation opened: drawn and laid out median ${ms(median(opens.map((o) => o.drawn)))}, settled (two frames) median ${ms(median(opens.map((o) => o.settled)))} of ${opens.length}, ${opens[0]?.rows ?? 0} rows in the page (target < 300 ms)`,
+      `  settled: fastest ${ms(Math.min(...opens.map((o) => o.settled)))}, slowest ${ms(Math.max(...opens.map((o) => o.settled)))}`,
       `reply streaming 50 tokens/s for 100 tokens: the streaming row ran ${stream.streamingRenders} times, other rows that ran: ${stream.otherRows.length} (target 0); update median ${ms(median(stream.times))}, slowest ${ms(Math.max(...stream.times))}`,
     ].join("\n"),
   );
