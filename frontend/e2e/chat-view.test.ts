@@ -36,7 +36,8 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  gateway = await startFakeGateway();
+  // Plan mode needs the gateway's "plan_mode" feature, or the mode switcher falls back to Chat.
+  gateway = await startFakeGateway({ helloAck: { features: { client: { plan_mode: true } } } });
   page = await browser.context.newPage();
   await page.setViewportSize({ width: 1100, height: 760 });
   const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };

@@ -9,13 +9,13 @@ import { queuedCount, useChatQueueStore } from "../../stores/chat-queue-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { ApprovalCard } from "../approvals/ApprovalCard";
+import { ComposerToolbar } from "../composer/ComposerToolbar";
+import { InputBar } from "../composer/InputBar";
 import { SidebarToggle } from "../frame/SidebarToggle";
 import { MessageList } from "../MessageList/MessageList";
-import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { ChatHero } from "./ChatHero";
 import { inputPlaceholder, linkBanner } from "./chat-link";
 import { chatToasts, useChatToasts } from "./chat-toasts";
-import { InputBarPlace } from "./InputBarPlace";
 import { ToastStack } from "./ToastStack";
 import { useChatLink } from "./use-chat-link";
 import "./ChatPane.css";
@@ -33,7 +33,7 @@ export function ChatPane() {
   const empty = useTimelineStore((state) => state.timeline.length === 0);
   const conversationId = useSessionStore((state) => state.conversationId);
   const mode = useSessionStore((state) => state.currentMode);
-  const { entries, gate, heldAfterFailure } = useChatQueueStore();
+  const { entries, gate, heldAfterFailure, returnedDraft, takeReturnedDraft } = useChatQueueStore();
   const queued = queuedCount(entries, conversationId);
   const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
   const hasApproval = useApprovalStore(
@@ -74,16 +74,16 @@ export function ChatPane() {
         <MessageList />
       )}
       <Place name="active-skills" />
-      <div className="qv-chat__toolbar">
-        <Place name="mode-switcher" />
-        <div className="qv-chat__toolbar-end">
-          <ProviderModelPicker />
-          <Place name="context-badge" />
-        </div>
-      </div>
+      <ComposerToolbar />
       <Place name="mobile-preview" />
       <div className="qv-chat__composer">
-        <InputBarPlace onSend={sendOrQueue} disabled={!ready} placeholder={placeholder} />
+        <InputBar
+          onSend={sendOrQueue}
+          disabled={!ready}
+          placeholder={placeholder}
+          offeredDraft={returnedDraft}
+          takeDraft={takeReturnedDraft}
+        />
       </div>
       <ToastStack toasts={shown} onDismiss={dismiss} />
     </section>
