@@ -72,8 +72,12 @@ TEST_P(WsTransportTest, SendsTheHelloRelaysAndReportsReconnectingAfterTheServerC
   ASSERT_EQ(events.size(), 5U);
   EXPECT_EQ(events[0], "status:connecting");
   EXPECT_EQ(events[1], "status:connected");
-  EXPECT_TRUE(events[2].starts_with(R"(message:{"missedMessages":[],"resumed":false,)"))
-      << events[2];
+  ASSERT_TRUE(events[2].starts_with("message:")) << events[2];
+  const auto hello_ack =
+      nlohmann::json::parse(events[2].substr(std::string_view("message:").size()));
+  EXPECT_EQ(hello_ack.at("type"), "hello_ack");
+  EXPECT_EQ(hello_ack.at("resumed"), false);
+  EXPECT_EQ(hello_ack.at("missedMessages"), nlohmann::json::array());
   EXPECT_EQ(events[3], R"(message:{"data":{"text":"frame-content-marker"},"type":"notice"})");
   EXPECT_EQ(events[4], "status:reconnecting");
   const auto waited = channel->messages().back().at - closed_at;
