@@ -3,23 +3,23 @@
 // chat stores hold, and the chat's send function, are offered to the test on window.__e2e.
 import { App } from "../../src/App";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
-import { installGatewayRelay } from "./gateway-relay";
+import { useUIStore, type MainView } from "../../src/stores/ui-store";
+import type { DesktopUiMode } from "../../src/types/session";
+import {
+  failConnects,
+  installRelayedDouble,
+  releaseConnects,
+  reportConnectFailure,
+} from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  const relay = installRelayedDouble(setup);
   renderSignedIn(<App auth={null} />);
   window.__e2e = {
     acks: () => relay.acks,
@@ -31,6 +31,19 @@ function start(): void {
     lastError: () => useConnectionStore.getState().lastError,
     // The chat's send function, as the input bar will call it.
     send: (text: string) => sendChatTurn(text),
+    status: () => useConnectionStore.getState().status,
+    setMode: (mode: DesktopUiMode) => useSessionStore.getState().setCurrentMode(mode),
+    setView: (view: MainView) => useUIStore.getState().setMainView(view),
+    scrollPlace: () => {
+      const id = useSessionStore.getState().conversationId;
+      return id === null ? null : (useTimelineStore.getState().scrollPositions[id] ?? null);
+    },
+    failConnects: (message: string) => failConnects(relay, message),
+    reportConnectFailure: (message: string) => reportConnectFailure(relay, message),
+    releaseConnects: () => releaseConnects(relay),
+    failNextSend: () => {
+      relay.failNextSend = true;
+    },
   };
 }
 
