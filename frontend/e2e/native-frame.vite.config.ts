@@ -17,6 +17,7 @@ export default mergeConfig(page, {
         fileURLToPath(new URL("harness/native-frame.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-live.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-chat.html", import.meta.url)),
+        fileURLToPath(new URL("harness/native-composer.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-markdown.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-settings.html", import.meta.url)),
         fileURLToPath(new URL("harness/native-picker.html", import.meta.url)),

@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include "main/automation_commands.h"
 #include "main/command_families.h"
 #include "main/dialog_folder_picker.h"
 #include "main/dispatcher.h"
@@ -162,7 +163,17 @@ int run_app(const Options& options) {
   add_plugin(*shell, shell::make_deep_link_plugin(shell->launches()));
   add_plugin(*shell,
              shell::make_vault_plugin(runtime.blocking_executor(), shell::hash_vault_password));
-  dispatch::Dispatcher dispatcher(runtime, dispatch::program_commands(services));
+  auto commands = dispatch::program_commands(services);
+  if (options.automation) {
+    auto seams = dispatch::automation_commands(
+        services.workspace.dropped_files,
+        [events = shell->shared_events()](std::string_view label, std::string_view event,
+                                          const nlohmann::json& payload) {
+          events->emit_to(label, event, payload);
+        });
+    commands.insert(commands.end(), seams.begin(), seams.end());
+  }
+  dispatch::Dispatcher dispatcher(runtime, std::move(commands));
   shell->set_invoke_handler([&dispatcher](shell::CommandCall call, shell::Reply reply) {
     auto open_channel = page_channel_opener(call);
     dispatcher.dispatch(

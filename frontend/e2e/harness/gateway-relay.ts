@@ -1,7 +1,9 @@
 // A stand-in for the core's gateway client inside the browser: ws_connect opens a WebSocket to
 // the test's fake gateway, says hello as the core does and relays every text frame into the
 // page's channel; a socket the gateway drops is reported as "reconnecting", as the core does.
-import type { NativeDouble } from "../../src/lib/native/testing";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble, type NativeDouble } from "../../src/lib/native/testing";
+import type { HarnessSetup } from "./setup";
 
 interface RelayState {
   socket: WebSocket | null;
@@ -70,4 +72,17 @@ export function installGatewayRelay(double: NativeDouble, url: string): RelaySta
     return null;
   });
   return state;
+}
+
+/**
+ * The bridge's test double as the chat harnesses run the page: the set-up's store files, the
+ * window and system answers the frame asks for, and the gateway relay to the test's gateway.
+ */
+export function installRelayedDouble(setup: HarnessSetup): RelayState {
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  return installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
 }

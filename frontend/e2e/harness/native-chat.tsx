@@ -2,23 +2,15 @@
 // the address (?workspace=) open, its gateway the fake one named there (?gateway=): what the
 // chat's end-to-end checks drive. The chat stores, the chat's send function and the classifier
 // tables run in this engine are offered to the checks on window.__e2e.
-import { App } from "../../src/App";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
-import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import { classifierReport } from "./classifier-report";
-import { openWorkspaceOnceLoaded } from "./open-workspace";
 import type {} from "./setup";
-import { renderSignedIn } from "./signed-in";
+import { renderWithGatewayAndWorkspace } from "./native-signed-in";
 
 function start(): void {
-  const params = new URLSearchParams(window.location.search);
-  const gateway = params.get("gateway");
-  if (gateway !== null) overrideGatewayWsUrl(gateway);
-  const workspace = params.get("workspace");
-  renderSignedIn(<App auth={null} />);
-  if (workspace !== null) openWorkspaceOnceLoaded(workspace);
+  renderWithGatewayAndWorkspace();
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
     messages: () => useSessionStore.getState().messages,

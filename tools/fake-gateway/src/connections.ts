@@ -2,6 +2,7 @@ import type { IncomingMessage } from "node:http";
 import type { Socket } from "node:net";
 import { TLSSocket } from "node:tls";
 import type { WebSocket } from "ws";
+import type { HelloAck } from "@quorvantel/shared";
 import { frameText, recordFrame, type OutgoingFrame, type RecordedFrame } from "./frames.js";
 import { helloProblem, readHello } from "./hello.js";
 import { ruleMatches, type ScriptRule } from "./script.js";
@@ -19,6 +20,9 @@ export interface RecordedHandshake {
   /** Header names and values as sent, in order. */
   headers: [string, string][];
 }
+
+/** What the gateway grants every session it acknowledges, beside the session itself. */
+export type HelloAckGrants = Pick<HelloAck, "capabilities" | "features" | "planTier">;
 
 /** Close code for a hello the gateway refuses. */
 const POLICY_VIOLATION = 1008;
@@ -41,6 +45,11 @@ export class ConnectionHub {
   readonly #frameWaiters = new Waiters<RecordedFrame>();
   readonly #connectionWaiters = new Waiters<number>();
   readonly #listeners = new Set<(recorded: RecordedFrame) => void>();
+  readonly #grants: HelloAckGrants;
+
+  constructor(grants: HelloAckGrants = {}) {
+    this.#grants = grants;
+  }
 
   accept(ws: WebSocket, request: IncomingMessage): void {
     const id = ++this.#lastId;
@@ -209,7 +218,7 @@ export class ConnectionHub {
     }
     const { session, ack } = this.#sessions.join(readHello(frame as Record<string, unknown>));
     target.session = session;
-    target.ws.send(JSON.stringify(ack));
+    target.ws.send(JSON.stringify({ ...ack, ...this.#grants }));
   }
 }
 

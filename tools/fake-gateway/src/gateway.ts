@@ -3,7 +3,7 @@ import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { WebSocketServer } from "ws";
 import type { GatewayFrame } from "@quorvantel/shared";
-import { ConnectionHub, type RecordedHandshake } from "./connections.js";
+import { ConnectionHub, type HelloAckGrants, type RecordedHandshake } from "./connections.js";
 import { answerControl, CONTROL_PREFIX } from "./control.js";
 import { answersRequest, ownRequestId, type OutgoingFrame, type RecordedFrame } from "./frames.js";
 import { requestUrl, serveRequests } from "./http-io.js";
@@ -19,6 +19,8 @@ export interface FakeGatewayOptions {
   /** 0 or absent picks a free port. */
   port?: number;
   tls?: { cert: string | Buffer; key: string | Buffer };
+  /** Capabilities, feature flags and plan tier every hello_ack carries (none by default). */
+  helloAck?: HelloAckGrants;
 }
 
 export interface SendOptions {
@@ -87,7 +89,7 @@ export interface FakeGateway {
 
 export async function startFakeGateway(options: FakeGatewayOptions = {}): Promise<FakeGateway> {
   const routes = new RouteTable();
-  const hub = new ConnectionHub();
+  const hub = new ConnectionHub(options.helloAck);
   const server: Server = options.tls
     ? createHttpsServer({ cert: options.tls.cert, key: options.tls.key })
     : createHttpServer();

@@ -27,6 +27,7 @@ export {
   type StreamReplyOptions,
 } from "./chat-replies.js";
 export { installDemoAgent } from "./demo-agent.js";
+export { installPlanAgent, PlanAgent, type PlanAgentOptions } from "./plan-agent.js";
 export {
   CustomModeBook,
   GENERATION_USAGE,

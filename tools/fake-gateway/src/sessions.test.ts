@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { startFakeGateway } from "./gateway.js";
 import { validHello } from "./test-support/hello.js";
 import { usePlainGateway } from "./test-support/plain-gateway.js";
-import type { TestClient } from "./test-support/ws-client.js";
+import { connect, type TestClient } from "./test-support/ws-client.js";
 
 const fixture = usePlainGateway();
 const open = () => fixture.open();
@@ -131,5 +132,21 @@ describe("fake gateway link faults", () => {
     expect(resumed.missedMessages).toEqual([
       { replaySeq: 2, type: "stream_token", data: { n: 1 } },
     ]);
+  });
+
+  it("grants every session the capabilities and feature flags it was started with", async () => {
+    const grants = {
+      capabilities: ["chat", "plan_mode"],
+      features: { client: { plan_mode: true, cascade: false } },
+      planTier: "PRO",
+    };
+    const gateway = await startFakeGateway({ helloAck: grants });
+    const client = await connect(gateway.wsUrl);
+    try {
+      expect(await hello(client)).toMatchObject({ type: "hello_ack", ...grants });
+    } finally {
+      client.ws.terminate();
+      await gateway.close();
+    }
   });
 });

@@ -4,11 +4,11 @@ import { useServerConversations } from "../../hooks/use-server-conversations";
 import { useShellShortcuts } from "../../hooks/use-shell-shortcuts";
 import { useUpdateCheck } from "../../hooks/use-update-check";
 import { useUIStore } from "../../stores/ui-store";
+import { CommandPalette } from "../palette/CommandPalette";
 import { Sidebar } from "../sidebar/Sidebar";
 import { UpdateBadge } from "../update/UpdateBadge";
 import { UpdateModal } from "../update/UpdateModal";
 import { UpdateToast } from "../update/UpdateToast";
-import { ViewPlace } from "../ViewPlace";
 import { MobilePromoBadge, MobilePromoModal } from "./MobilePromo";
 import "./AppShell.css";
 
@@ -21,7 +21,6 @@ export function AppShell({ children }: { children: ReactNode }) {
     void useUIStore.getState().hydrate();
   }, []);
   const collapsed = useUIStore((state) => state.sidebarCollapsed);
-  const paletteOpen = useUIStore((state) => state.commandPaletteOpen);
   const [updateOpen, setUpdateOpen] = useState(false);
   const openUpdate = () => setUpdateOpen(true);
 
@@ -41,7 +40,7 @@ export function AppShell({ children }: { children: ReactNode }) {
       <UpdateToast onView={openUpdate} />
       <UpdateModal open={updateOpen} onClose={() => setUpdateOpen(false)} />
       <MobilePromoModal />
-      {paletteOpen && <ViewPlace view="command-palette" label="Command palette" />}
+      <CommandPalette />
     </div>
   );
 }

@@ -27,7 +27,6 @@ import {
   useApprovalStore,
   type PendingApproval,
 } from "../../stores/approval-store";
-import { buildByokRouting } from "../../stores/byok-routing";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useCustomModesStore } from "../../stores/custom-modes-store";
 import { useSessionStore } from "../../stores/session-store";
@@ -35,7 +34,8 @@ import { useTimelineStore } from "../../stores/timeline-store";
 import type { ChatMessage, WorkspaceInfo } from "../../types/session";
 import { sendGatewayMessage } from "../send";
 import { workspaceIdOf, workspacePathOf } from "../workspace-identity";
-import { providerSelectionPlace, selectedContextPlace } from "./store-places";
+import { currentModelChoice } from "./model-choice";
+import { selectedContextPlace } from "./store-places";
 
 /** How a send ended: handed to the gateway, or refused without sending (the draft stays). */
 export type SendOutcome = "sent" | "refused";
@@ -153,10 +153,6 @@ export function buildSetActiveConversation(
   };
 }
 
-function present(value: string | null | undefined): string | undefined {
-  return typeof value === "string" && value !== "" ? value : undefined;
-}
-
 /** Sends one chat turn. Resolves "sent" or "refused"; rejects when handing it over failed. */
 export async function sendChatTurn(
   rawText: string,
@@ -221,14 +217,7 @@ export async function sendChatTurn(
     permissionMode === "plan"
       ? "plan"
       : resolveEffectiveDesktopMode(currentMode, text, attachments);
-  const picker = providerSelectionPlace.current()?.selection() ?? null;
-  const byokRouting = buildByokRouting(picker?.selectedProvider, picker?.selectedModel);
-  const provider =
-    byokRouting?.byok?.provider ??
-    (picker?.hydrated === true ? present(picker.selectedProvider) : undefined);
-  const model =
-    byokRouting?.byok?.model ??
-    (picker?.hydrated === true ? present(picker.selectedModel) : undefined);
+  const { provider, model, byokRouting } = currentModelChoice();
   const common = {
     conversationId,
     targetSession: runtimeSessionId,

@@ -1,0 +1,21 @@
+// The page's real root over the real bridge, signed in with the folder named in the address
+// (?workspace=) open and its gateway the fake one named there (?gateway=), with the composer
+// under it: what the composer's end-to-end check drives. The check reports a drop of files on
+// the window through the program's test-only drop report.
+import { sendChatTurn } from "../../src/gateway/chat/send-turn";
+import { invoke } from "../../src/lib/native";
+import { useSessionStore } from "../../src/stores/session-store";
+import { mountComposerPanel } from "./composer-panel";
+import type {} from "./setup";
+import { renderWithGatewayAndWorkspace } from "./native-signed-in";
+
+function start(): void {
+  renderWithGatewayAndWorkspace();
+  mountComposerPanel(sendChatTurn);
+  window.__e2e = {
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    reportDrop: (paths: string[]) => invoke("report_drop_for_tests", { paths }),
+  };
+}
+
+start();
