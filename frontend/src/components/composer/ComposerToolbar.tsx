@@ -1,5 +1,6 @@
 // The row above the input bar: the mode switcher at the left; the model picker and the context
 // badge at the right.
+import { ConversationContextBadge } from "../context/ConversationContextBadge";
 import { ProviderModelPicker } from "../ProviderModelPicker/ProviderModelPicker";
 import { ModeSwitcher } from "./ModeSwitcher";
 import "./composer.css";
@@ -10,8 +11,7 @@ export function ComposerToolbar() {
       <ModeSwitcher />
       <div className="qv-composer-toolbar__right">
         <ProviderModelPicker />
-        {/* The context badge takes its place here. */}
-        <span className="qv-composer-toolbar__place" data-place="context-badge" />
+        <ConversationContextBadge />
       </div>
     </div>
   );
