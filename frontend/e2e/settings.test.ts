@@ -203,6 +203,7 @@ describe("own provider keys in settings", () => {
     const gaps = verifies.slice(1).map((request, index) => request.at - (verifies[index]?.at ?? 0));
     for (const gap of gaps) expect(gap).toBeGreaterThanOrEqual(150);
     await page.getByLabel("Health for m-one: Healthy").waitFor();
+    await page.locator("#models").screenshot({ path: "test-results/settings-byok.png" });
 
     // The key is nowhere: not in the page, its storage or the console; the preview is shown.
     const pageText = await page.evaluate(() => document.documentElement.outerHTML);

@@ -15,6 +15,8 @@ import "./gateway/byok-requests";
 import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.
 import "./gateway/mcp-runtime";
+// Plan and cascade messages move the plan and flow cards; snapshots restore them on reconnect.
+import "./gateway/plans/places";
 import { useByokHydration } from "./hooks/use-byok-hydration";
 import { useProviderModel } from "./hooks/use-provider-model";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";

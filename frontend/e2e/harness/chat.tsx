@@ -6,7 +6,14 @@ import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
-import { installRelayedDouble } from "./gateway-relay";
+import { useUIStore, type MainView } from "../../src/stores/ui-store";
+import type { DesktopUiMode } from "../../src/types/session";
+import {
+  failConnects,
+  installRelayedDouble,
+  releaseConnects,
+  reportConnectFailure,
+} from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -24,6 +31,19 @@ function start(): void {
     lastError: () => useConnectionStore.getState().lastError,
     // The chat's send function, as the input bar will call it.
     send: (text: string) => sendChatTurn(text),
+    status: () => useConnectionStore.getState().status,
+    setMode: (mode: DesktopUiMode) => useSessionStore.getState().setCurrentMode(mode),
+    setView: (view: MainView) => useUIStore.getState().setMainView(view),
+    scrollPlace: () => {
+      const id = useSessionStore.getState().conversationId;
+      return id === null ? null : (useTimelineStore.getState().scrollPositions[id] ?? null);
+    },
+    failConnects: (message: string) => failConnects(relay, message),
+    reportConnectFailure: (message: string) => reportConnectFailure(relay, message),
+    releaseConnects: () => releaseConnects(relay),
+    failNextSend: () => {
+      relay.failNextSend = true;
+    },
   };
 }
 

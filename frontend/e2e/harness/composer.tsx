@@ -4,6 +4,7 @@
 import { App } from "../../src/App";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { useSessionStore } from "../../src/stores/session-store";
+import { useUIStore } from "../../src/stores/ui-store";
 import { mountComposerPanel } from "./composer-panel";
 import { installRelayedDouble } from "./gateway-relay";
 import type {} from "./setup";
@@ -13,6 +14,9 @@ function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
   installRelayedDouble(setup);
   renderSignedIn(<App auth={null} />);
+  // The chat view holds a composer of its own; these checks drive the panel's (with its held
+  // sends), so the frame shows another view.
+  useUIStore.getState().setMainView("todos");
 
   let held: Promise<void> | null = null;
   let release: () => void = () => undefined;

@@ -1,6 +1,7 @@
 // A stand-in for the core's gateway client inside the browser: ws_connect opens a WebSocket to
 // the test's fake gateway, says hello as the core does and relays every text frame into the
 // page's channel; a socket the gateway drops is reported as "reconnecting", as the core does.
+// A test can make connects fail (reported as the core reports them) or the next send fail.
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble, type NativeDouble } from "../../src/lib/native/testing";
 import type { HarnessSetup } from "./setup";
@@ -10,6 +11,29 @@ interface RelayState {
   /** hello_ack frames relayed so far, and the missed messages they replayed. */
   acks: number;
   replayed: number;
+  /** Set while connects fail as the core reports it: with this text, the link staying down. */
+  failConnects: string | null;
+  /** The connect that failed last, made again on release; and its report of another failure. */
+  heldConnect: { connect: () => void; report: (message: string) => void } | null;
+  /** The next send fails as a write on a link that just dropped. */
+  failNextSend: boolean;
+}
+
+/** From the next connect on, every connect fails with `message` until `releaseConnects`. */
+export function failConnects(state: RelayState, message: string): void {
+  state.failConnects = message;
+}
+
+/** The held link fails once more, with another text (the core's next attempt). */
+export function reportConnectFailure(state: RelayState, message: string): void {
+  state.heldConnect?.report(message);
+}
+
+export function releaseConnects(state: RelayState): void {
+  state.failConnects = null;
+  const held = state.heldConnect;
+  state.heldConnect = null;
+  held?.connect();
 }
 
 function hello(opts: Record<string, unknown>): Record<string, unknown> {
@@ -31,7 +55,14 @@ function hello(opts: Record<string, unknown>): Record<string, unknown> {
 
 /** Answers the three gateway commands of the double over a real WebSocket to `url`. */
 export function installGatewayRelay(double: NativeDouble, url: string): RelayState {
-  const state: RelayState = { socket: null, acks: 0, replayed: 0 };
+  const state: RelayState = {
+    socket: null,
+    acks: 0,
+    replayed: 0,
+    failConnects: null,
+    heldConnect: null,
+    failNextSend: false,
+  };
   const close = () => {
     const socket = state.socket;
     state.socket = null;
@@ -42,12 +73,28 @@ export function installGatewayRelay(double: NativeDouble, url: string): RelaySta
     return null;
   });
   double.handle("ws_send", (args) => {
+    if (state.failNextSend) {
+      state.failNextSend = false;
+      throw new Error("connection lost");
+    }
     if (state.socket?.readyState !== WebSocket.OPEN) throw new Error("not connected");
     state.socket.send(String(args.json));
     return null;
   });
   double.handle("ws_connect", (args) => {
     close();
+    const failure = state.failConnects;
+    if (failure !== null) {
+      const report = (message: string) =>
+        double.sendToChannel(args.events, { kind: "error", message });
+      state.heldConnect = { connect: () => connect(args), report };
+      report(failure);
+      return null;
+    }
+    connect(args);
+    return null;
+  });
+  const connect = (args: Record<string, unknown>) => {
     const opts = args.opts as Record<string, unknown>;
     const events = args.events;
     const socket = new WebSocket(url);
@@ -69,8 +116,7 @@ export function installGatewayRelay(double: NativeDouble, url: string): RelaySta
       relay({ kind: "message", data });
     });
     socket.addEventListener("close", () => relay({ kind: "status", status: "reconnecting" }));
-    return null;
-  });
+  };
   return state;
 }
 

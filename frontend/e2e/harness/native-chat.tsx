@@ -4,6 +4,7 @@
 // tables run in this engine are offered to the checks on window.__e2e.
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { useSessionStore } from "../../src/stores/session-store";
+import type { TimelineItem } from "../../src/lib/timeline-types";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import { classifierReport } from "./classifier-report";
 import type {} from "./setup";
@@ -20,6 +21,9 @@ function start(): void {
     // The chat's send function, as the input bar will call it.
     send: (text: string) => sendChatTurn(text),
     classifiers: classifierReport,
+    // Items of every kind the chat view draws, added after the conversation for its pictures.
+    showItems: (items: TimelineItem[]) =>
+      useTimelineStore.setState({ timeline: [...useTimelineStore.getState().timeline, ...items] }),
   };
 }
 

@@ -5,12 +5,16 @@
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { invoke } from "../../src/lib/native";
 import { useSessionStore } from "../../src/stores/session-store";
+import { useUIStore } from "../../src/stores/ui-store";
 import { mountComposerPanel } from "./composer-panel";
 import type {} from "./setup";
 import { renderWithGatewayAndWorkspace } from "./native-signed-in";
 
 function start(): void {
   renderWithGatewayAndWorkspace();
+  // The chat view holds a composer of its own; this check drives the panel's, so the frame
+  // shows another view.
+  useUIStore.getState().setMainView("todos");
   mountComposerPanel(sendChatTurn);
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,

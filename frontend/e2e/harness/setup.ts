@@ -107,3 +107,24 @@ declare global {
     __QV_WORKSPACE_CONTROLS__?: WorkspaceHarnessControls;
   }
 }
+
+/** The chat list's measurements in the browser, for the benchmark. */
+export interface ChatViewBench {
+  /** Opens a conversation of `count` items: milliseconds to draw and lay it out, then settled. */
+  open(count: number): Promise<{ drawn: number; settled: number; rows: number }>;
+  /**
+   * Streams `tokens` pieces into a reply after `count` items, `perSecond` a second: each
+   * update's milliseconds, how often the streaming row ran, and every other row that ran.
+   */
+  stream(
+    count: number,
+    tokens: number,
+    perSecond: number,
+  ): Promise<{ times: number[]; streamingRenders: number; otherRows: string[] }>;
+}
+
+declare global {
+  interface Window {
+    __chatBench?: ChatViewBench;
+  }
+}

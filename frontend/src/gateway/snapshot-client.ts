@@ -9,6 +9,8 @@ export interface SessionSnapshotClient {
   onPlanSnapshotResponse(record: GatewayRecord, correlationId: string | null): void;
   onCascadeSnapshotResponse(record: GatewayRecord, correlationId: string | null): void;
   onSnapshotError(kind: "plan" | "cascade", correlationId: string | null, reason: string): void;
+  /** Stops the client for good: its timers never send again. */
+  dispose(): void;
 }
 
 let current: SessionSnapshotClient | null = null;
@@ -32,7 +34,9 @@ export function createSessionSnapshotClient(
   return factory?.(send) ?? null;
 }
 
+/** Installs a client, disposing the one it replaces so an old connection's timers never send. */
 export function setSessionSnapshotClient(client: SessionSnapshotClient | null): void {
+  if (current !== client) current?.dispose();
   current = client;
 }
 

@@ -1,4 +1,5 @@
 import { lazy, Suspense } from "react";
+import { ChatPane } from "../components/ChatPane/ChatPane";
 import { SettingsPage } from "../components/settings/SettingsPage";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
@@ -24,6 +25,6 @@ export function MainViewContent() {
         </Suspense>
       );
     default:
-      return <ViewPlace view="chat" label="Chat" />;
+      return <ChatPane />;
   }
 }

@@ -7,6 +7,7 @@ import {
   type ConversationRequestType,
   type StreamReplyOptions,
 } from "./chat-replies.js";
+import { scriptChatReplies, type ChatScript, type ScriptedReply } from "./chat-script.js";
 import {
   BadControlRequest,
   optionalNumber,
@@ -81,6 +82,59 @@ export async function conversationRequestEndpoint(
     }),
   });
   return { body: answer };
+}
+
+const scripts = new WeakMap<FakeGateway, ChatScript>();
+
+function scriptedReply(value: unknown, at: number): ScriptedReply {
+  if (!isObject(value)) throw new BadControlRequest(`"replies[${String(at)}]" must be an object`);
+  const hold = value.hold;
+  if (hold !== undefined && hold !== "open" && hold !== "silent") {
+    throw new BadControlRequest('"hold" must be "open" or "silent"');
+  }
+  const held: ScriptedReply["hold"] = hold;
+  const error = value.error;
+  if (error !== undefined && !isObject(error)) {
+    throw new BadControlRequest('"error" must be an object');
+  }
+  return {
+    chunks: texts(value, "chunks"),
+    ...defined({
+      delayMs: optionalNumber(value, "delayMs"),
+      chunkIntervalMs: optionalPositive(value, "chunkIntervalMs"),
+      hold: held,
+    }),
+    ...(value.completion === undefined ? {} : { completion: optionalObject(value, "completion") }),
+    ...(error === undefined ? {} : { error }),
+  };
+}
+
+/** POST chat-script: {replies}; the script answers the turns from now on, replacing any other. */
+export function chatScriptEndpoint(gateway: FakeGateway, body: JsonObject): RouteReply {
+  const replies = body.replies;
+  if (!Array.isArray(replies)) throw new BadControlRequest('"replies" must be an array');
+  const parsed = replies.map(scriptedReply);
+  scripts.get(gateway)?.stop();
+  scripts.set(gateway, scriptChatReplies(gateway, parsed));
+  return { body: { ok: true } };
+}
+
+function currentScript(gateway: FakeGateway): ChatScript {
+  const script = scripts.get(gateway);
+  if (script === undefined) throw new BadControlRequest("no chat script is set");
+  return script;
+}
+
+/** POST chat-script-finish: {turn}; sends what the held reply of that turn still owes. */
+export function chatScriptFinishEndpoint(gateway: FakeGateway, body: JsonObject): RouteReply {
+  const turn = optionalNumber(body, "turn");
+  if (turn === undefined) throw new BadControlRequest('"turn" must be an integer');
+  return { body: { finished: currentScript(gateway).finish(turn) } };
+}
+
+/** GET chat-turns: the data of every turn the script has answered. */
+export function chatTurnsEndpoint(gateway: FakeGateway): RouteReply {
+  return { body: currentScript(gateway).turns };
 }
 
 /** POST mobile-command: {command, workspaceId, requestId?, conversationId?, targetSession?, connection?, timeoutMs?}. */

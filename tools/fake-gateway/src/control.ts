@@ -1,5 +1,8 @@
 import { ConnectionError } from "./connections.js";
 import {
+  chatScriptEndpoint,
+  chatScriptFinishEndpoint,
+  chatTurnsEndpoint,
   conversationRequestEndpoint,
   mobileCommandEndpoint,
   streamReplyEndpoint,
@@ -106,6 +109,9 @@ const endpoints: Record<string, Endpoint> = {
   },
   "POST stream-reply": streamReplyEndpoint,
   "POST conversation-request": conversationRequestEndpoint,
+  "POST chat-script": chatScriptEndpoint,
+  "POST chat-script-finish": chatScriptFinishEndpoint,
+  "GET chat-turns": chatTurnsEndpoint,
   "POST mobile-command": mobileCommandEndpoint,
   "POST clear": (gateway) => {
     gateway.clear();

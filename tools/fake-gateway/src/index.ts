@@ -26,7 +26,9 @@ export {
   type ReplyCompletion,
   type StreamReplyOptions,
 } from "./chat-replies.js";
+export { scriptChatReplies, type ChatScript, type ScriptedReply } from "./chat-script.js";
 export { installDemoAgent } from "./demo-agent.js";
+export { installPlanAgent, PlanAgent, type PlanAgentOptions } from "./plan-agent.js";
 export {
   installKeyRequests,
   maskKey,

@@ -28,7 +28,7 @@ import { useResettingState } from "./use-resetting-state";
 export type RequestStatus = "idle" | "loading" | "success" | "error";
 
 /** The pause after each model of "Test all": the provider sees one probe at a time. */
-export const TEST_ALL_PAUSE_MS = 150;
+const TEST_ALL_PAUSE_MS = 150;
 
 function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message !== "" ? error.message : fallback;
