@@ -68,7 +68,7 @@ TEST(BlockingPool, StartsAThreadOnlyWhenEveryThreadHasAJobUpToItsLimit) {
   EXPECT_EQ(pool.thread_count(), 3U);
 }
 
-TEST(BlockingPool, JobsOneAfterAnotherNeedNoMoreThanTwoThreads) {
+TEST(BlockingPool, JobsOneAfterAnotherReuseACoupleOfThreads) {
   // A finished job is counted out just after its caller hears of it, so one more may be counted,
   // and on a loaded machine a thread may not be scheduled again before the next job is posted:
   // what must hold is that fifty jobs in a row reuse a couple of threads.

@@ -8,6 +8,7 @@ import { pendingForView, useApprovalStore } from "../../stores/approval-store";
 import { queuedCount, useChatQueueStore } from "../../stores/chat-queue-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
+import { ActivityFeed } from "../activity/ActivityFeed";
 import { ApprovalCard } from "../approvals/ApprovalCard";
 import { ComposerToolbar } from "../composer/ComposerToolbar";
 import { InputBar } from "../composer/InputBar";
@@ -64,7 +65,7 @@ export function ChatPane() {
           <ApprovalCard />
         </div>
       )}
-      <Place name="activity-feed" />
+      <ActivityFeed />
       {empty && streamingId === null ? (
         <ChatHero
           disabled={!ready}
