@@ -1,6 +1,8 @@
+import { I18nProvider } from "@lingui/react";
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
+import { i18n } from "./i18n/catalog";
 import { installStoreDouble } from "./lib/native/store-testing";
 import { installNativeDouble, uninstallNativeDouble } from "./lib/native/testing";
 import { useAuthStore } from "./stores/auth-store";
@@ -33,7 +35,11 @@ describe("App screens", () => {
         "ui.sidebarCollapsed": "true",
       },
     });
-    const { container } = render(<App />);
+    const { container } = render(
+      <I18nProvider i18n={i18n}>
+        <App />
+      </I18nProvider>,
+    );
     expect(container.querySelector('[data-view="sign-in"]')).not.toBeNull();
     // The start-up's silent restore finds nothing to restore and settles signed out.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));

@@ -5,6 +5,8 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
+import { waitFor } from "./scenario.mjs";
+
 function xdotool(...args) {
   try {
     return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -30,9 +32,15 @@ export function pickerWindow() {
 
 // Alt+1 goes to the first bookmark, Alt+O ("_Open") takes the folder shown. The keys go to the
 // focused window, so the picker is focused first (there is no window manager to do it). Typing
-// the path instead races with the location field's completion.
-export function pickBookmarkedFolder(window) {
-  xdotool("windowfocus", "--sync", window);
-  xdotool("key", "alt+1");
-  xdotool("key", "alt+o");
+// the path instead races with the location field's completion. The picker moves to the bookmark
+// on its own time: an Alt+O that comes first meets a disabled Open button and does nothing, so
+// the keys are sent again while the picker stays open.
+export async function pickBookmarkedFolder(window) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    xdotool("windowfocus", "--sync", window);
+    xdotool("key", "alt+1");
+    xdotool("key", "alt+o");
+    if (await waitFor(() => pickerWindow() === null, 3000)) return true;
+  }
+  return false;
 }

@@ -33,7 +33,7 @@ async function pickEditAndSave(session) {
   const picker = await waitFor(pickerWindow, 15000);
   check("the gate of a first run opens the folder picker", picker !== null, picker);
   screenshotScreen("picker");
-  pickBookmarkedFolder(picker);
+  await pickBookmarkedFolder(picker);
 
   const expected = ["docs", "guide", "src", "main.ts", "view.ts", "README.md"];
   const rows = await waitFor(async () => {

@@ -38,7 +38,7 @@ async function pickAndAnswer(session, gateway) {
   const picker = await waitFor(pickerWindow, 15000);
   check("a first run opens the folder picker by itself", picker !== null, picker);
   screenshotScreen("picker");
-  pickBookmarkedFolder(picker);
+  await pickBookmarkedFolder(picker);
   const opened = await waitFor(async () => (await pageWorkspace(session))?.path === FOLDER, 10000);
   check("the picked folder becomes the workspace", opened, await pageWorkspace(session));
   const gateGone = await waitFor(() => inPage(session, "document.querySelector('[data-view=workspace-gate]') === null"));

@@ -6,7 +6,16 @@ import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { DEMO_ACCOUNT } from "./demo-account.js";
 import { installDemoAgent } from "./demo-agent.js";
+import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
+
+// The scripted agent plays plan and cascade turns, so the demo offers those modes beside the
+// approvals every session of this gateway plays.
+const DEMO_AGENT_GRANTS: HelloAckGrants = {
+  features: {
+    client: { tool_approval: true, batch_approval: true, plan_mode: true, cascade: true },
+  },
+};
 
 async function main(): Promise<void> {
   let options;
@@ -22,7 +31,11 @@ async function main(): Promise<void> {
     cert: await readFile(options.tls.certFile),
     key: await readFile(options.tls.keyFile),
   };
-  const gateway = await startFakeGateway({ port: options.port, tls });
+  const gateway = await startFakeGateway({
+    port: options.port,
+    tls,
+    helloAck: options.demoAgent === true ? DEMO_AGENT_GRANTS : {},
+  });
   installDemoRoutes(gateway);
   installApprovalResolver(gateway);
   if (options.demoAgent === true) installDemoAgent(gateway);
