@@ -9,11 +9,18 @@ import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
-// The scripted agent plays plan and cascade turns, so the demo offers those modes beside the
-// approvals every session of this gateway plays.
+// The scripted agent plays plan and cascade turns and background agents, so the demo offers
+// those beside the approvals every session of this gateway plays.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
+  capabilities: ["cloud_agent"],
   features: {
-    client: { tool_approval: true, batch_approval: true, plan_mode: true, cascade: true },
+    client: {
+      tool_approval: true,
+      batch_approval: true,
+      plan_mode: true,
+      cascade: true,
+      cloud_agent: true,
+    },
   },
 };
 
