@@ -53,6 +53,20 @@ function seedWaiting(): void {
   });
 }
 
+/** A known background agent of the work unit "wu1". */
+function seedWorkUnit(): void {
+  useAgentStore.getState().upsert({
+    id: "ag1",
+    workUnitId: "wu1",
+    source: "background",
+    title: "t",
+    status: "running",
+    progress: 0,
+    conversationId: "c1",
+    targetSession: null,
+  });
+}
+
 describe("agent events", () => {
   // Each row: an event on a known (seeded) or unknown agent, and the entry it leaves.
   it.each<[string, string, Record<string, unknown>, boolean, Partial<AgentEntry> | undefined]>([
@@ -212,16 +226,7 @@ describe("agent events", () => {
   });
 
   it("a work-unit timeline event is placed by time; an item without title or summary is dropped", () => {
-    useAgentStore.getState().upsert({
-      id: "ag1",
-      workUnitId: "wu1",
-      source: "background",
-      title: "t",
-      status: "running",
-      progress: 0,
-      conversationId: "c1",
-      targetSession: null,
-    });
+    seedWorkUnit();
     const append = (event: Record<string, unknown>) =>
       send("agent.workunit.timeline.appended", { workUnitId: "wu1", event });
     append({ id: "e2", title: "Second", timestamp: 20 });
@@ -379,18 +384,6 @@ describe("work-unit workspace", () => {
     status,
     createdAt,
   });
-  function seedWorkUnit(): void {
-    useAgentStore.getState().upsert({
-      id: "ag1",
-      workUnitId: "wu1",
-      source: "background",
-      title: "t",
-      status: "running",
-      progress: 0,
-      conversationId: "c1",
-      targetSession: null,
-    });
-  }
 
   it("worktree and checkpoint replies: incomplete ones change nothing, checkpoints merge newest first", () => {
     seedWorkUnit();

@@ -53,6 +53,18 @@ function carriedLists(record: GatewayRecord): Partial<AgentEntry> {
   };
 }
 
+/** The carried lists with every key present, so a full write clears what the message lacks. */
+function everyList(record: GatewayRecord): Partial<AgentEntry> {
+  const lists = carriedLists(record);
+  return {
+    logsCount: lists.logsCount,
+    artifactsCount: lists.artifactsCount,
+    logs: lists.logs,
+    artifacts: lists.artifacts,
+    reviewBundle: lists.reviewBundle,
+  };
+}
+
 /**
  * A full agent record: every field is written, so one the record lacks is cleared. Starts the
  * work unit's worktree and checkpoint fetch.
@@ -67,7 +79,6 @@ export function upsertAgentRecord(
   const title = text(record, "task") ?? text(record, "title") ?? id;
   const workUnitId = text(record, "workUnitId");
   const failed = record.status === "failed";
-  const lists = carriedLists(record);
   useAgentStore.getState().upsert({
     id,
     source,
@@ -83,11 +94,7 @@ export function upsertAgentRecord(
     workspaceId: text(record, "workspaceId"),
     branchName: text(record, "branchName"),
     detail: readDetail(record),
-    logsCount: lists.logsCount,
-    artifactsCount: lists.artifactsCount,
-    logs: lists.logs,
-    artifacts: lists.artifacts,
-    reviewBundle: lists.reviewBundle,
+    ...everyList(record),
     errorMessage: failed
       ? (text(record, "message") ?? text(record, "currentStep") ?? undefined)
       : undefined,
@@ -105,7 +112,6 @@ export function upsertAgentEvent(
 ): void {
   const id = text(record, "agentId");
   if (id === null) return;
-  const lists = carriedLists(record);
   useAgentStore.getState().upsert({
     id,
     source,
@@ -118,11 +124,7 @@ export function upsertAgentEvent(
     executionMode: readExecutionMode(record, source),
     workspaceId: text(record, "workspaceId"),
     detail: readDetail(record),
-    logsCount: lists.logsCount,
-    artifactsCount: lists.artifactsCount,
-    logs: lists.logs,
-    artifacts: lists.artifacts,
-    reviewBundle: lists.reviewBundle,
+    ...everyList(record),
     errorMessage,
     pendingApproval: readPendingApproval(record),
   });
