@@ -114,7 +114,7 @@ describe("the scripted background agents", () => {
     expect(list?.data.agents).toHaveLength(1);
     expect(timeline?.data).toMatchObject({
       type: "background_agent_timeline",
-      timeline: [{ title: "Spawned" }, { title: "Read the workspace" }],
+      timeline: [{ title: "Spawned" }, { title: "Reading the workspace" }],
     });
     expect(error).toEqual({
       type: "background_agent_error",

@@ -92,14 +92,31 @@ export class BackgroundAgents {
     if (agent !== undefined) agent.lists.artifacts = artifacts;
   }
 
+  /** Moves an agent on to a running step and tells the desktop. */
+  progress(agentId: string, percent: number, step: string): void {
+    const agent = this.agents.get(agentId);
+    if (agent === undefined) return;
+    this.#gateway.send(this.#advance(agent, percent, step), { connection: agent.connection });
+  }
+
+  #advance(agent: FakeAgent, percent: number, step: string): GatewayFrame {
+    Object.assign(agent.record, { status: "running", progress: percent, currentStep: step });
+    this.#note(agent, step, "running");
+    return this.#event(agent, "background.agent.progress");
+  }
+
   /** Makes an agent wait for the approval of one tool call and tells the desktop. */
   requestToolApproval(agentId: string, toolCallId: string, summary: string): void {
     const agent = this.agents.get(agentId);
     if (agent === undefined) return;
-    Object.assign(agent.record, { status: "awaiting_approval", toolCallId, summary });
-    this.#gateway.send(this.#event(agent, "background.agent.approval.required"), {
+    this.#gateway.send(this.#awaitApproval(agent, toolCallId, summary), {
       connection: agent.connection,
     });
+  }
+
+  #awaitApproval(agent: FakeAgent, toolCallId: string, summary: string): GatewayFrame {
+    Object.assign(agent.record, { status: "awaiting_approval", toolCallId, summary });
+    return this.#event(agent, "background.agent.approval.required");
   }
 
   spawn(connection: number, request: JsonObject): void {
@@ -129,23 +146,8 @@ export class BackgroundAgents {
     this.#note(agent, "Spawned", "spawned");
     this.#reply(agent, "background_agent_status");
     this.#pacer.send(connection, [
-      () => {
-        Object.assign(record, {
-          status: "running",
-          progress: 30,
-          currentStep: "Reading the workspace",
-        });
-        this.#note(agent, "Read the workspace", "running");
-        return this.#event(agent, "background.agent.progress");
-      },
-      () => {
-        Object.assign(record, {
-          status: "awaiting_approval",
-          toolCallId: `tool-${String(number)}`,
-          summary: "Run the test suite",
-        });
-        return this.#event(agent, "background.agent.approval.required");
-      },
+      () => this.#advance(agent, 30, "Reading the workspace"),
+      () => this.#awaitApproval(agent, `tool-${String(number)}`, "Run the test suite"),
     ]);
   }
 
