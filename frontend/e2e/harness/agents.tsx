@@ -19,6 +19,7 @@ function start(): void {
   double.handle("system_target_triple", () => "linux-x86_64");
   double.handle("system_set_badge_count", () => null);
   double.handle("plugin:opener|open_url", () => null);
+  double.handle("workspace_list_files", () => []);
   installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
   renderSignedIn(<App auth={null} />);
   window.__e2e = {
