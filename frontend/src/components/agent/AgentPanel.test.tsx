@@ -172,13 +172,11 @@ describe("agent panel", () => {
     expect(button("Approve tool").hasAttribute("disabled")).toBe(true);
     expect(button("Reject tool").hasAttribute("disabled")).toBe(true);
     act(() =>
-      useAgentStore
-        .getState()
-        .upsert({
-          ...agent("a"),
-          status: "approval_required",
-          pendingApproval: { id: "tool-8", summary: "Next" },
-        }),
+      useAgentStore.getState().upsert({
+        ...agent("a"),
+        status: "approval_required",
+        pendingApproval: { id: "tool-8", summary: "Next" },
+      }),
     );
     expect(button("Approve tool").hasAttribute("disabled")).toBe(false);
   });
