@@ -10,18 +10,10 @@ import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
 // The scripted agent plays plan and cascade turns and background agents, so the demo offers
-// those beside the approvals every session of this gateway plays.
+// those modes and agents.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
   capabilities: ["cloud_agent"],
-  features: {
-    client: {
-      tool_approval: true,
-      batch_approval: true,
-      plan_mode: true,
-      cascade: true,
-      cloud_agent: true,
-    },
-  },
+  features: { client: { plan_mode: true, cascade: true, cloud_agent: true } },
 };
 
 async function main(): Promise<void> {
