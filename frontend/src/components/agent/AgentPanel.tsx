@@ -109,7 +109,8 @@ export function AgentPanel() {
 
   const available = capability.available;
   useEffect(() => {
-    if (!available) return;
+    // Without a runtime session there is nothing to ask; the list comes with the next session.
+    if (!available || runtimeSessionId === null) return;
     // A failure is on the connection's error line already.
     actions.listBackgroundAgents().catch(() => undefined);
   }, [actions, available, conversationId, runtimeSessionId]);
