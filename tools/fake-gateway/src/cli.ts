@@ -3,17 +3,26 @@ import { fstatSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { installApprovalResolver } from "./approvals.js";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
+import { installCheckpoints } from "./checkpoints.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { DEMO_ACCOUNT } from "./demo-account.js";
 import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { installTodos } from "./todos.js";
 
 // The scripted agent plays plan and cascade turns, so the demo offers those modes beside the
-// approvals every session of this gateway plays.
+// approvals every session of this gateway plays, and the file checkpoints it keeps.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
+  capabilities: ["checkpoint"],
   features: {
-    client: { tool_approval: true, batch_approval: true, plan_mode: true, cascade: true },
+    client: {
+      tool_approval: true,
+      batch_approval: true,
+      plan_mode: true,
+      cascade: true,
+      checkpoint: true,
+    },
   },
 };
 
@@ -38,6 +47,8 @@ async function main(): Promise<void> {
   });
   installDemoRoutes(gateway);
   installApprovalResolver(gateway);
+  installCheckpoints(gateway);
+  installTodos(gateway);
   if (options.demoAgent === true) installDemoAgent(gateway);
   stopOnShutdownRequest(gateway);
   // The parent reads this one line to learn where the gateway listens and how to sign in.
