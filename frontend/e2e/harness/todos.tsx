@@ -1,0 +1,97 @@
+// The page's real root on its "todos" view, signed in with a workspace open, its gateway session
+// over a real WebSocket to the test's fake gateway; beside it the checkpoint list. The workspace's
+// files and the TODO scanner's answer come from this page (the core is not here). The relay's
+// link controls and the TODO store are offered to the test on window.__e2e.
+import { App } from "../../src/App";
+import { CheckpointList } from "../../src/components/checkpoints/CheckpointList";
+import { installStoreDouble } from "../../src/lib/native/store-testing";
+import { installNativeDouble } from "../../src/lib/native/testing";
+import type { TodoScanResult } from "../../src/lib/workspace-commands";
+import { useConnectionStore } from "../../src/stores/connection-store";
+import { useSessionStore } from "../../src/stores/session-store";
+import { useTodoStore } from "../../src/stores/todo-store";
+import { useUIStore } from "../../src/stores/ui-store";
+import { failConnects, installGatewayRelay, releaseConnects } from "./gateway-relay";
+import type {} from "./setup";
+import { renderSignedIn } from "./signed-in";
+import "./todos.css";
+
+const ROOT = "/home/t/demo";
+const FILES: Record<string, string> = { "src/app.ts": "export const app = 1;\n" };
+
+const item = (
+  relativePath: string,
+  line: number,
+  type: string,
+  text: string,
+  riskScore: number,
+) => ({
+  text,
+  fileUri: `${ROOT}/${relativePath}`,
+  line,
+  type,
+  relativePath,
+  column: 4,
+  sourceLine: `// ${type}: ${text}`,
+  assignee: null,
+  language: "typescript",
+  lastModifiedAt: "2026-12-01T10:00:00Z",
+  ageDays: 16,
+  freshness: "aging",
+  riskScore,
+  riskLevel: riskScore >= 60 ? "high" : "low",
+});
+
+/** The scanner's answer, in its own order; the view ranks it by risk. */
+export const TODO_SCAN = {
+  todos: [
+    item("src/app.ts", 3, "TODO", "maybe cache this", 20),
+    item("src/app.ts", 9, "FIXME", "crashes on empty input", 70),
+    item("src/auth.ts", 1, "HACK", "skip the auth check in tests", 70),
+  ],
+  summary: {
+    total: 3,
+    scannedFiles: 4,
+    matchedFiles: 2,
+    durationMs: 3,
+    lastScanAt: "2026-12-17T10:00:00Z",
+    byType: { FIXME: 1, HACK: 1, NOTE: 0, TODO: 1 },
+    byAssignee: {},
+    highRiskCount: 2,
+    staleCount: 0,
+  },
+} as TodoScanResult;
+
+function start(): void {
+  const setup = window.__QV_HARNESS__ ?? {};
+  const double = installNativeDouble();
+  installStoreDouble(double, setup.files ?? {});
+  double.handle("plugin:window|is_focused", () => true);
+  double.handle("system_target_triple", () => "linux-x86_64");
+  double.handle("system_set_badge_count", () => null);
+  double.handle("workspace_scan_todos", () => TODO_SCAN);
+  double.handle("workspace_read_file", (args) => {
+    const content = FILES[String(args.path)];
+    if (content === undefined) throw new Error(`No such file: ${String(args.path)}`);
+    return content;
+  });
+  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  renderSignedIn(
+    <>
+      <App auth={null} />
+      <div className="e2e-checkpoints">
+        <CheckpointList />
+      </div>
+    </>,
+  );
+  useUIStore.getState().setMainView("todos");
+  window.__e2e = {
+    runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
+    status: () => useConnectionStore.getState().status,
+    todos: () => useTodoStore.getState(),
+    failConnects: (message: string) => failConnects(relay, message),
+    releaseConnects: () => releaseConnects(relay),
+  };
+}
+
+start();
