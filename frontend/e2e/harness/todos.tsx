@@ -6,6 +6,8 @@ import { App } from "../../src/App";
 import { CheckpointList } from "../../src/components/checkpoints/CheckpointList";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
+import { scanWorkspaceTodos } from "../../src/lib/todos/todo-actions";
+import { enrichTodoItem, sortTodoItems } from "../../src/lib/todos/todo-items";
 import type { TodoScanResult } from "../../src/lib/workspace-commands";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
@@ -43,7 +45,7 @@ const item = (
 });
 
 /** The scanner's answer, in its own order; the view ranks it by risk. */
-export const TODO_SCAN = {
+const TODO_SCAN = {
   todos: [
     item("src/app.ts", 3, "TODO", "maybe cache this", 20),
     item("src/app.ts", 9, "FIXME", "crashes on empty input", 70),
@@ -62,6 +64,37 @@ export const TODO_SCAN = {
   },
 } as TodoScanResult;
 
+/** A scan of `count` items over a few hundred files, in the scanner's shape. */
+function generatedScan(count: number): TodoScanResult {
+  const types = ["TODO", "FIXME", "HACK", "NOTE"];
+  const todos = Array.from({ length: count }, (_, index) =>
+    item(
+      `src/module-${index % 400}/file-${index % 37}.ts`,
+      (index * 7) % 900,
+      types[index % 4] ?? "TODO",
+      `${index % 3 === 0 ? "maybe " : ""}refactor the ${index}th helper before the release`,
+      (index * 13) % 101,
+    ),
+  );
+  return { todos, summary: { ...TODO_SCAN.summary, total: count } } as TodoScanResult;
+}
+
+/** Resolves at the first frame that shows the rows of a list of `count` items, laid out. */
+function rowsOnScreen(count: number): Promise<void> {
+  return new Promise((resolve) => {
+    const check = () => {
+      const total = document.querySelector(".qv-todo-pill")?.textContent;
+      const row = document.querySelector(".qv-todo-row");
+      if (total === `Items: ${count}` && row !== null && row.getBoundingClientRect().height > 0) {
+        resolve();
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    check();
+  });
+}
+
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
   const double = installNativeDouble();
@@ -69,7 +102,8 @@ function start(): void {
   double.handle("plugin:window|is_focused", () => true);
   double.handle("system_target_triple", () => "linux-x86_64");
   double.handle("system_set_badge_count", () => null);
-  double.handle("workspace_scan_todos", () => TODO_SCAN);
+  let scanAnswer: TodoScanResult = TODO_SCAN;
+  double.handle("workspace_scan_todos", () => scanAnswer);
   double.handle("workspace_read_file", (args) => {
     const content = FILES[String(args.path)];
     if (content === undefined) throw new Error(`No such file: ${String(args.path)}`);
@@ -85,6 +119,32 @@ function start(): void {
     </>,
   );
   useUIStore.getState().setMainView("todos");
+  window.__todoBench = {
+    scan: async (count) => {
+      scanAnswer = generatedScan(count);
+      const started = performance.now();
+      let drawn = 0;
+      const firstRows = rowsOnScreen(count).then(() => {
+        drawn = performance.now();
+      });
+      await scanWorkspaceTodos();
+      const scanned = performance.now();
+      await firstRows;
+      const { items } = useTodoStore.getState();
+      const enrichStarted = performance.now();
+      scanAnswer.todos.map(enrichTodoItem);
+      const enriched = performance.now();
+      sortTodoItems(items);
+      const sorted = performance.now();
+      return {
+        scanToStore: scanned - started,
+        scanToFirstRows: drawn - started,
+        enrich: enriched - enrichStarted,
+        sort: sorted - enriched,
+        rowsInPage: document.querySelectorAll(".qv-todo-row").length,
+      };
+    },
+  };
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
     status: () => useConnectionStore.getState().status,
