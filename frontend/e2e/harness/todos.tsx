@@ -4,8 +4,6 @@
 // link controls and the TODO store are offered to the test on window.__e2e.
 import { App } from "../../src/App";
 import { CheckpointList } from "../../src/components/checkpoints/CheckpointList";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { scanWorkspaceTodos } from "../../src/lib/todos/todo-actions";
 import { enrichTodoItem, sortTodoItems } from "../../src/lib/todos/todo-items";
 import type { TodoScanResult } from "../../src/lib/workspace-commands";
@@ -13,7 +11,7 @@ import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTodoStore } from "../../src/stores/todo-store";
 import { useUIStore } from "../../src/stores/ui-store";
-import { failConnects, installGatewayRelay, releaseConnects } from "./gateway-relay";
+import { failConnects, installRelayedPageDouble, releaseConnects } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 import "./todos.css";
@@ -97,11 +95,7 @@ function rowsOnScreen(count: number): Promise<void> {
 
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
+  const { double, relay } = installRelayedPageDouble(setup);
   let scanAnswer: TodoScanResult = TODO_SCAN;
   double.handle("workspace_scan_todos", () => scanAnswer);
   double.handle("workspace_read_file", (args) => {
@@ -109,7 +103,6 @@ function start(): void {
     if (content === undefined) throw new Error(`No such file: ${String(args.path)}`);
     return content;
   });
-  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
   renderSignedIn(
     <>
       <App auth={null} />

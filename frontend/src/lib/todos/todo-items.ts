@@ -9,21 +9,9 @@ export type TodoPriority = "low" | "medium" | "high";
  * A scanned or gateway-reported item. Gateway items may carry class names this page does not
  * know, so the classes are plain texts here.
  */
-export interface TodoItem {
+export interface TodoItem extends Omit<TodoScanItem, "freshness" | "riskLevel"> {
   id: string;
-  text: string;
-  fileUri: string;
-  line: number;
-  type: TodoMarker;
-  relativePath?: string;
-  column?: number | null;
-  sourceLine?: string;
-  assignee?: string | null;
-  language?: string | null;
-  lastModifiedAt?: string;
-  ageDays?: number;
   freshness?: string;
-  riskScore?: number;
   riskLevel?: string;
   priority?: string;
   category?: string;
