@@ -11,19 +11,11 @@ import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 import { installTodos } from "./todos.js";
 
-// The scripted agent plays plan and cascade turns, so the demo offers those modes beside the
-// approvals every session of this gateway plays, and the file checkpoints it keeps.
+// The scripted agent plays plan and cascade turns, so the demo offers those modes, and the file
+// checkpoints the gateway keeps.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
   capabilities: ["checkpoint"],
-  features: {
-    client: {
-      tool_approval: true,
-      batch_approval: true,
-      plan_mode: true,
-      cascade: true,
-      checkpoint: true,
-    },
-  },
+  features: { client: { plan_mode: true, cascade: true, checkpoint: true } },
 };
 
 async function main(): Promise<void> {
