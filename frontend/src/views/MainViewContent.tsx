@@ -4,6 +4,7 @@ import { SettingsPage } from "../components/settings/SettingsPage";
 import { TodoTab } from "../components/todos/TodoTab";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
+import { OperationsAgents } from "./OperationsAgents";
 
 const EditorView = lazy(() => import("./EditorView"));
 
@@ -12,7 +13,7 @@ export function MainViewContent() {
   const view = useUIStore((state) => state.mainView);
   switch (view) {
     case "operations":
-      return <ViewPlace view="operations" label="Operations" />;
+      return <OperationsAgents />;
     case "library":
       return <ViewPlace view="library" label="Library" />;
     case "todos":
