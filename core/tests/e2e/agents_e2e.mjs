@@ -49,12 +49,12 @@ async function spawnAndApprove(session, gateway) {
   const ready = await waitFor(async () => ((await laneOf(session)) === "Ready for review" ? true : null), 20000);
   check("the agent becomes ready for review", ready === true, await laneOf(session));
 
-  await click(session, "Logs", ROW);
-  await click(session, "Timeline", ROW);
-  const loaded = await waitFor(
-    () => inPage(session, "document.querySelector(args[0]).textContent.includes('npm test: 48 passed') && document.querySelector('aside[aria-label=\"Work detail\"]').textContent.includes('Tests passed')", ROW),
-    15000,
-  );
+  // One action at a time per row: each button is pressed once the one before has finished.
+  check("Logs is pressed", await waitFor(() => click(session, "Logs", ROW), 5000));
+  const logs = await waitFor(() => inPage(session, "document.querySelector(args[0]).textContent.includes('npm test: 48 passed')", ROW), 15000);
+  check("Timeline is pressed", await waitFor(() => click(session, "Timeline", ROW), 5000));
+  const timeline = await waitFor(() => inPage(session, "document.querySelector('aside[aria-label=\"Work detail\"]').textContent.includes('Tests passed')"), 15000);
+  const loaded = logs === true && timeline === true;
   check("the row's logs and the detail's timeline are loaded", loaded === true);
   await saveScreenshot(session, "agent-ready-for-review");
 }
