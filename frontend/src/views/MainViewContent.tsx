@@ -1,5 +1,6 @@
 import { lazy, Suspense } from "react";
 import { ChatPane } from "../components/ChatPane/ChatPane";
+import { OperationsCenter } from "../components/operations/OperationsCenter";
 import { SettingsPage } from "../components/settings/SettingsPage";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
@@ -11,7 +12,7 @@ export function MainViewContent() {
   const view = useUIStore((state) => state.mainView);
   switch (view) {
     case "operations":
-      return <ViewPlace view="operations" label="Operations" />;
+      return <OperationsCenter />;
     case "library":
       return <ViewPlace view="library" label="Library" />;
     case "todos":
