@@ -75,9 +75,20 @@ export interface ActivityBench {
   update(index: number): number;
 }
 
+/** The operations harness's measurements, for the benchmark. */
+export interface OperationsBench {
+  /** Gives the workspace index `count` files. */
+  index(count: number): void;
+  /** Milliseconds to filter and draw the context picker for the filter text given. */
+  type(text: string): number;
+  startRun(requestId: string): void;
+  chunk(requestId: string, text: string): void;
+}
+
 declare global {
   interface Window {
     __activityBench?: ActivityBench;
+    __operationsBench?: OperationsBench;
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
     __QV_BYOK__?: ByokHarnessControls;

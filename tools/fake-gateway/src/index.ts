@@ -66,3 +66,4 @@ export {
   type BatchApprovalOptions,
   type ToolApprovalOptions,
 } from "./approvals.js";
+export { installMcpServers, McpServerBook, type McpListing } from "./mcp-servers.js";
