@@ -65,11 +65,35 @@ const operationsBench = {
       input.dispatchEvent(new Event("input", { bubbles: true }));
     });
   },
-  startRun(requestId: string) {
-    useCommandStore.getState().start({ requestId, tool: "run_command", command: "yes | head" });
-  },
-  chunk(requestId: string, text: string) {
-    useCommandStore.getState().appendOutput(requestId, "stdout", text);
+  async openWhileStreaming(chunksPerSecond: number, seconds: number) {
+    useUIStore.getState().setMainView("chat");
+    useCommandStore.getState().start({ requestId: "bench", tool: "run_command", command: "yes" });
+    const longTasks: number[] = [];
+    const observer = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) longTasks.push(entry.duration);
+    });
+    observer.observe({ type: "longtask" });
+    const started = performance.now();
+    let chunks = 0;
+    // Timers fire every few milliseconds at best: each tick sends the chunks that are due.
+    const pump = setInterval(() => {
+      const due = Math.floor(((performance.now() - started) / 1000) * chunksPerSecond);
+      for (; chunks < due; chunks += 1) {
+        useCommandStore
+          .getState()
+          .appendOutput("bench", "stdout", `chunk ${chunks} of the stream\n`);
+      }
+    }, 4);
+    const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+    await pause(500);
+    const openMs = timed(() => useUIStore.getState().setMainView("operations"));
+    await pause(seconds * 1000 - 500);
+    clearInterval(pump);
+    const elapsed = (performance.now() - started) / 1000;
+    // Long tasks are reported after they end.
+    await pause(100);
+    observer.disconnect();
+    return { openMs, chunks, elapsed, longTasks };
   },
 };
 

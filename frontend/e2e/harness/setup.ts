@@ -81,8 +81,15 @@ export interface OperationsBench {
   index(count: number): void;
   /** Milliseconds to filter and draw the context picker for the filter text given. */
   type(text: string): number;
-  startRun(requestId: string): void;
-  chunk(requestId: string, text: string): void;
+  /**
+   * Streams output into a running command at the rate given, opens the operations view after
+   * half a second, and stops after `seconds`: the open's milliseconds, the chunks sent, the
+   * seconds taken and the long tasks (over 50 ms) seen meanwhile.
+   */
+  openWhileStreaming(
+    chunksPerSecond: number,
+    seconds: number,
+  ): Promise<{ openMs: number; chunks: number; elapsed: number; longTasks: number[] }>;
 }
 
 declare global {

@@ -28,10 +28,12 @@ function WorkspaceFiles({ filter }: { filter: string }) {
   }
   return (
     <ul className="qv-ops-list qv-ops-picker__files">
-      {shown.map((file) => {
+      {shown.map((file, at) => {
         const isSelected = selected.has(file.relPath);
+        // Rows are keyed by place: a new filter then rewrites the texts of the rows there,
+        // which is much cheaper than replacing all eighty of them.
         return (
-          <li key={file.relPath}>
+          <li key={at}>
             <button
               type="button"
               className="qv-ops-pick"
