@@ -31,7 +31,10 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  gateway = await startFakeGateway();
+  // The modes are offered only when the gateway grants them.
+  gateway = await startFakeGateway({
+    helloAck: { features: { client: { plan_mode: true, cascade: true } } },
+  });
   // Paced, so the page shows each step on its way.
   uninstallAgent = installPlanAgent(gateway, { stepDelayMs: 120 }).uninstall;
   page = await browser.context.newPage();
