@@ -101,6 +101,7 @@ describe("operations view in Chromium", () => {
       "Chat",
       "Streaming",
       "Tool approval",
+      "Batch approval",
       "Terminal",
       "MCP",
     ]);

@@ -1,12 +1,17 @@
 // "Operation summary": the cockpit's live counters, each a jump to its section when non-zero.
 import { countTone } from "../../lib/operations/tones";
-import { usePendingApprovalCount, useRunningCommandCount } from "./cockpit-counts";
+import {
+  useConversationAgentCounts,
+  usePendingApprovalCount,
+  useRunningCommandCount,
+} from "./cockpit-counts";
 import { COCKPIT_ANCHORS, jumpTo } from "./cockpit-anchors";
 import { CockpitPanel, CockpitPlace, Counter } from "./CockpitParts";
 
 export function OperationSummary() {
   const pendingApprovals = usePendingApprovalCount();
   const runningCommands = useRunningCommandCount();
+  const activeAgents = useConversationAgentCounts().active;
   return (
     <CockpitPanel title="Operation summary" meta="Live counters" className="qv-ops-summary">
       <div className="qv-ops-counters">
@@ -16,7 +21,12 @@ export function OperationSummary() {
           tone={countTone(pendingApprovals, "wait", "ready")}
           onJump={() => jumpTo(COCKPIT_ANCHORS.approvals)}
         />
-        <CockpitPlace name="active-agents-counter" />
+        <Counter
+          label="Active agents"
+          value={activeAgents}
+          tone={countTone(activeAgents, "wait", "idle")}
+          onJump={() => jumpTo(COCKPIT_ANCHORS.agents)}
+        />
         <Counter
           label="Running commands"
           value={runningCommands}

@@ -8,6 +8,7 @@ import {
   uninstallNativeDouble,
   type NativeDouble,
 } from "../../lib/native/testing";
+import { useAgentStore, type AgentEntry, type AgentStatus } from "../../stores/agent-store";
 import { useApprovalStore } from "../../stores/approval-store";
 import { singleApproval } from "../../stores/approval-testing";
 import { useCapabilityStore } from "../../stores/capability-store";
@@ -24,6 +25,19 @@ const withI18n = ({ children }: { children: ReactNode }) => (
 const renderView = () => render(<OperationsCenter />, { wrapper: withI18n });
 const summary = () => screen.getByRole("region", { name: "Operation summary" });
 
+function addAgent(id: string, status: AgentStatus, conversationId = "c1"): void {
+  const agent: AgentEntry = {
+    id,
+    source: "background",
+    title: `task ${id}`,
+    status,
+    progress: 0,
+    conversationId,
+    targetSession: null,
+  };
+  useAgentStore.getState().upsert(agent);
+}
+
 function startRun(requestId: string, fields: Partial<CommandRunStart> = {}): void {
   useCommandStore
     .getState()
@@ -36,6 +50,7 @@ beforeEach(() => {
   useSessionStore.setState({ conversationId: "c1", runtimeSessionId: "rs-1", workspace: null });
   useApprovalStore.getState().reset();
   useCommandStore.getState().reset();
+  useAgentStore.getState().reset();
   useConnectionStore.getState().reset();
   useCapabilityStore.getState().reset();
 });
@@ -46,15 +61,21 @@ afterEach(() => {
 
 describe("operation summary counters", () => {
   it.each([
-    ["no approvals, no runs", 0, 0, ["ready", "idle"]],
-    ["an approval of this conversation", 1, 0, ["wait", "idle"]],
-    ["two running commands", 0, 2, ["ready", "wait"]],
-  ])("%s", (_name, approvals, runs, tones) => {
+    ["nothing at work", 0, 0, 0, ["ready", "idle", "idle"]],
+    ["an approval of this conversation", 1, 0, 0, ["wait", "idle", "idle"]],
+    ["two active agents", 0, 2, 0, ["ready", "wait", "idle"]],
+    ["two running commands", 0, 0, 2, ["ready", "idle", "wait"]],
+  ])("%s", (_name, approvals, agents, runs, tones) => {
     for (let at = 0; at < approvals; at += 1) {
       useApprovalStore.getState().upsertPending(singleApproval(`a${at}`, { conversationId: "c1" }));
     }
     // Another conversation's approval is not counted.
     useApprovalStore.getState().upsertPending(singleApproval("x", { conversationId: "c2" }));
+    for (let at = 0; at < agents; at += 1)
+      addAgent(`g${at}`, at === 0 ? "running" : "approval_required");
+    // Finished agents and another conversation's are not counted.
+    addAgent("done", "completed");
+    addAgent("elsewhere", "running", "c2");
     for (let at = 0; at < runs; at += 1) startRun(`r${at}`);
     startRun("done");
     useCommandStore.getState().finish("done", { status: "completed" });
@@ -63,7 +84,7 @@ describe("operation summary counters", () => {
     expect([...counters].map((counter) => counter.getAttribute("data-tone"))).toEqual(tones);
     expect(
       [...counters].map((counter) => counter.querySelector(".qv-ops-counter__value")?.textContent),
-    ).toEqual([String(approvals), String(runs)]);
+    ).toEqual([String(approvals), String(agents), String(runs)]);
   });
 
   it("makes a non-zero counter a jump to its section, and a zero one plain text", () => {
@@ -146,7 +167,7 @@ describe("runtime header", () => {
     useConnectionStore.setState({ status: "connected", runtimeState: "ready" });
     useSessionStore.setState({ runtimeSessionId: null });
     renderView();
-    const pill = screen.getByRole("status");
+    const pill = screen.getByTitle(/^Waiting on gateway handshake/);
     expect(pill.textContent).toBe("Runtime pending");
     expect(pill.getAttribute("data-tone")).toBe("wait");
   });

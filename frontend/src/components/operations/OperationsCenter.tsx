@@ -1,6 +1,8 @@
 // The "operations" view: one scrolling page of everything the desktop runtime does for this
 // session. It keeps almost no state of its own; each section reads the shared stores.
+import { AgentPanel } from "../agent/AgentPanel";
 import { ApprovalHistoryPanel, ApprovalsPanel } from "./ApprovalPanels";
+import { COCKPIT_ANCHORS } from "./cockpit-anchors";
 import { CockpitHeader, RuntimeErrorBanner } from "./CockpitHeader";
 import { CockpitPanel, CockpitPlace } from "./CockpitParts";
 import { CommandLifecyclePanel } from "./CommandLifecyclePanel";
@@ -36,7 +38,9 @@ export function OperationsCenter() {
             <CockpitPlace name="git-runner" />
             <CockpitPlace name="change-review" />
             <CockpitPlace name="preview-runtime" />
-            <CockpitPlace name="agents" />
+            <section id={COCKPIT_ANCHORS.agents} className="qv-ops-anchor" aria-label="Agents">
+              <AgentPanel />
+            </section>
             <CockpitPlace name="checkpoints" />
           </div>
         </div>

@@ -11,7 +11,11 @@ import { readinessGroups } from "../../lib/operations/readiness";
 import { countTone, type Tone } from "../../lib/operations/tones";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useSessionStore } from "../../stores/session-store";
-import { usePendingApprovalCount, useRunningCommandCount } from "./cockpit-counts";
+import {
+  useConversationAgentCounts,
+  usePendingApprovalCount,
+  useRunningCommandCount,
+} from "./cockpit-counts";
 import { CockpitPlace, Counter, ToneDot } from "./CockpitParts";
 
 function CapabilityGroup({
@@ -92,10 +96,11 @@ function RoutingDiagnostics() {
 function ReadinessCounters() {
   const approvals = usePendingApprovalCount();
   const commands = useRunningCommandCount();
+  const agents = useConversationAgentCounts().all;
   return (
     <div className="qv-ops-counters qv-ops-counters--small">
       <Counter label="Approvals" value={approvals} tone={countTone(approvals, "wait", "idle")} />
-      <CockpitPlace name="agents-readiness-counter" />
+      <Counter label="Agents" value={agents} tone={countTone(agents, "ready", "idle")} />
       <Counter label="Commands" value={commands} tone={countTone(commands, "wait", "idle")} />
       <CockpitPlace name="checkpoints-readiness-counter" />
       <CockpitPlace name="preview-tunnels-readiness-counter" />
