@@ -87,3 +87,11 @@ export {
   type ToolApprovalOptions,
 } from "./approvals.js";
 export { installMcpServers, McpServerBook, type McpListing } from "./mcp-servers.js";
+export {
+  CheckpointBook,
+  installCheckpoints,
+  type CheckpointRequestType,
+  type StoredCheckpoint,
+} from "./checkpoints.js";
+export { installTodos, type TodoBook, type TodoSync } from "./todos.js";
+export { installTurboMode, type TurboMode } from "./turbo-mode.js";
