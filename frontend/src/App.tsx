@@ -1,6 +1,8 @@
 import { useEffect } from "react";
 import { runStartupOnce, type StartupAuth } from "./app/startup";
 import { startupAuth } from "./app/startup-auth";
+// Agent messages fill the agent store the agent panel draws.
+import "./gateway/agents/places";
 // The gateway's approval messages fill the approval store the approval card draws.
 import "./gateway/approval-messages";
 import { AppShell } from "./components/frame/AppShell";

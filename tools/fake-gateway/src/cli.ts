@@ -9,9 +9,11 @@ import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
-// The scripted agent plays plan and cascade turns, so the demo offers those modes.
+// The scripted agent plays plan and cascade turns and background agents, so the demo offers
+// those modes and agents.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
-  features: { client: { plan_mode: true, cascade: true } },
+  capabilities: ["cloud_agent"],
+  features: { client: { plan_mode: true, cascade: true, cloud_agent: true } },
 };
 
 async function main(): Promise<void> {

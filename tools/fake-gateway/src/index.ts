@@ -43,6 +43,13 @@ export { scriptChatReplies, type ChatScript, type ScriptedReply } from "./chat-s
 export { installDemoAgent } from "./demo-agent.js";
 export { installPlanAgent, PlanAgent, type PlanAgentOptions } from "./plan-agent.js";
 export {
+  BackgroundAgents,
+  installBackgroundAgents,
+  type BackgroundAgentOptions,
+  type FakeAgentLists,
+  type FakeAgentRecord,
+} from "./background-agents.js";
+export {
   CustomModeBook,
   GENERATION_USAGE,
   installCustomModes,

@@ -5,6 +5,7 @@
 import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionError } from "./connections.js";
 import type { FakeGateway } from "./gateway.js";
+import { Pacer } from "./pacer.js";
 import { isObject, type JsonObject } from "./json.js";
 
 export interface PlanAgentOptions {
@@ -65,36 +66,11 @@ export class PlanAgent {
   flow: RunningFlow | null = null;
   #counter = 0;
   readonly #gateway: FakeGateway;
-  readonly #delayMs: number;
-  readonly #timers = new Set<ReturnType<typeof setTimeout>>();
+  readonly #pacer: Pacer;
 
   constructor(gateway: FakeGateway, options: PlanAgentOptions) {
     this.#gateway = gateway;
-    this.#delayMs = options.stepDelayMs ?? 0;
-  }
-
-  /** Sends the frames one pause apart (at once without a pause). */
-  #sendPaced(connection: number, frames: (() => GatewayFrame)[]): void {
-    frames.forEach((frame, index) => {
-      const send = () => this.#gateway.send(frame(), { connection });
-      if (this.#delayMs === 0) {
-        send();
-        return;
-      }
-      const timer = setTimeout(
-        () => {
-          this.#timers.delete(timer);
-          try {
-            send();
-          } catch (error) {
-            // The desktop went away meanwhile: the rest is for the snapshot to tell.
-            if (!(error instanceof ConnectionError)) throw error;
-          }
-        },
-        this.#delayMs * (index + 1),
-      );
-      this.#timers.add(timer);
-    });
+    this.#pacer = new Pacer(gateway, options.stepDelayMs ?? 0);
   }
 
   generate(connection: number, turn: JsonObject): void {
@@ -139,7 +115,7 @@ export class PlanAgent {
       plan.status = "completed";
       return { type: "ai.plan.complete", data: { planId: plan.id } };
     });
-    this.#sendPaced(connection, frames);
+    this.#pacer.send(connection, frames);
   }
 
   createFlow(connection: number, request: JsonObject): void {
@@ -157,7 +133,7 @@ export class PlanAgent {
     });
     const [read, edit] = flow.steps;
     if (read === undefined || edit === undefined) return;
-    this.#sendPaced(connection, [
+    this.#pacer.send(connection, [
       () => ({
         type: "cascade.flow.created",
         data: scoped({
@@ -187,7 +163,7 @@ export class PlanAgent {
       ...(flow.conversationId === undefined ? {} : { conversationId: flow.conversationId }),
     });
     const rest = flow.steps.slice(flow.steps.indexOf(approved) + 1);
-    this.#sendPaced(connection, [
+    this.#pacer.send(connection, [
       () => this.#stepFrame(approved, "approved", "running", scoped),
       () => this.#stepFrame(approved, "completed", "completed", scoped),
       ...rest.flatMap((step) => [
@@ -248,8 +224,7 @@ export class PlanAgent {
   }
 
   stop(): void {
-    for (const timer of this.#timers) clearTimeout(timer);
-    this.#timers.clear();
+    this.#pacer.stop();
   }
 }
 
