@@ -99,7 +99,9 @@ export function PlanCard({ msg }: { msg: PlanCardItem }) {
       >
         <header className="qv-card-header">
           <span className="qv-card-label">{t`Plan`}</span>
-          <span className="qv-card-title">{msg.title === undefined || msg.title === "" ? t`(untitled plan)` : msg.title}</span>
+          <span className="qv-card-title">
+            {msg.title === undefined || msg.title === "" ? t`(untitled plan)` : msg.title}
+          </span>
           <StatusBadge status={msg.status} tone={planBadgeTone(msg.status)} />
         </header>
         <div className="qv-plan-card__scroll">

@@ -131,9 +131,7 @@ export function ToolApprovalCard({ msg }: { msg: ToolApprovalItem }) {
             {error}
           </p>
         )}
-        {msg.status === "rejected" && error !== "" && (
-          <p className="qv-card-error-text">{error}</p>
-        )}
+        {msg.status === "rejected" && error !== "" && <p className="qv-card-error-text">{error}</p>}
         {msg.status === "pending" && <DecisionRow msg={msg} />}
       </section>
     </div>

@@ -26,7 +26,7 @@ const FILES: Record<string, string> = {
 async function read(workspace: string, path: string): Promise<string> {
   expect(workspace).toBe(ROOT);
   const text = FILES[path];
-  if (text === undefined) throw `File not found: ${path}`;
+  if (text === undefined) throw new Error(`File not found: ${path}`);
   return Promise.resolve(text);
 }
 
@@ -42,7 +42,7 @@ async function drawn(tool: string, args: Record<string, unknown>) {
   const diff = [...container.querySelectorAll(".qv-line-diff tr")].map((row) =>
     [...row.querySelectorAll("td")].map((cell) => cell.textContent).join("|"),
   );
-  const body = box === null ? diff : (box.textContent ?? "").split("\n");
+  const body = box === null ? diff : box.textContent.split("\n");
   return { heading, body };
 }
 
@@ -55,7 +55,13 @@ describe("tool-approval preview", () => {
       "Create src/new.ts 100 lines",
       [...lines(80).split("\n"), "… [20 more lines]"],
     ],
-    ["an empty created file", "create_file", { path: "e.txt", content: "" }, "Create e.txt 0 lines", [""]],
+    [
+      "an empty created file",
+      "create_file",
+      { path: "e.txt", content: "" },
+      "Create e.txt 0 lines",
+      [""],
+    ],
     ["a one-line file", "create_file", { path: "", content: "x" }, "Create (empty) 1 line", ["x"]],
     [
       "an update against the file as it is",

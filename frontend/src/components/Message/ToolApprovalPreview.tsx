@@ -17,7 +17,15 @@ function Heading({ children }: { children: ReactNode }) {
   return <p className="qv-tool-preview__heading">{children}</p>;
 }
 
-function ContentBox({ text, cap, tone }: { text: string; cap: number; tone: "add" | "remove" | "plain" }) {
+function ContentBox({
+  text,
+  cap,
+  tone,
+}: {
+  text: string;
+  cap: number;
+  tone: "add" | "remove" | "plain";
+}) {
   const { t } = useLingui();
   const { lines, more } = cappedLines(text, cap);
   return (
@@ -32,7 +40,8 @@ function ContentBox({ text, cap, tone }: { text: string; cap: number; tone: "add
 
 export function ToolApprovalPreview({ preview }: { preview: Preview }) {
   const { t } = useLingui();
-  const lines = (count: number) => t({ message: plural(count, { one: "# line", other: "# lines" }) });
+  const lines = (count: number) =>
+    t({ message: plural(count, { one: "# line", other: "# lines" }) });
   switch (preview.kind) {
     case "create":
       return (

@@ -65,8 +65,7 @@ const PLAN_STEP_DOT: Partial<Record<PlanCardStepStatus, DotTone>> = {
   skipped: "grey",
 };
 
-export const planStepDot = (status: PlanCardStepStatus): DotTone =>
-  PLAN_STEP_DOT[status] ?? "dark";
+export const planStepDot = (status: PlanCardStepStatus): DotTone => PLAN_STEP_DOT[status] ?? "dark";
 
 const CASCADE_STEP_DOT: Partial<Record<CascadeStepStatus, DotTone>> = {
   completed: "green",
@@ -116,8 +115,7 @@ const LIVE_FLOWS: readonly CascadeFlowStatus[] = [
 ];
 
 /** Whether the flow still offers "Refresh status" and "Cancel flow". */
-export const flowActionsShown = (status: CascadeFlowStatus): boolean =>
-  LIVE_FLOWS.includes(status);
+export const flowActionsShown = (status: CascadeFlowStatus): boolean => LIVE_FLOWS.includes(status);
 
 /** Lines drawn in each preview box; the rest is counted, not drawn. */
 export const PREVIEW_CAPS = {

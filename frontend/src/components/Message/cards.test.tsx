@@ -32,8 +32,12 @@ const draw = (msg: Parameters<typeof Message>[0]["msg"]) =>
   render(<Message msg={msg} />, { wrapper: withI18n });
 const buttons = () => screen.queryAllByRole("button").map((button) => button.textContent);
 const frame = (container: HTMLElement) => container.querySelector(".qv-card")?.className ?? "";
-const badge = (container: HTMLElement) =>
-  container.querySelector(".qv-card-badge") as HTMLElement | null;
+const badge = (container: HTMLElement) => container.querySelector<HTMLElement>(".qv-card-badge");
+function nth<T>(items: readonly T[], index: number): T {
+  const item = items[index];
+  if (item === undefined) throw new Error(`no item ${String(index)}`);
+  return item;
+}
 const sentTypes = () => gateway.sent().map((message) => message.type);
 /** Lets the awaited sends and the state they set settle. */
 const settle = () => act(() => Promise.resolve());
@@ -82,7 +86,9 @@ describe("plan card", () => {
   it("reads its badge with the first underscore as a blank, strikes skipped steps", () => {
     const { container } = draw(plan("in_progress"));
     expect(badge(container)?.textContent).toBe("in progress");
-    const skipped = container.querySelector(".qv-plan-card__step--skipped .qv-plan-card__description");
+    const skipped = container.querySelector(
+      ".qv-plan-card__step--skipped .qv-plan-card__description",
+    );
     expect(skipped?.textContent).toBe("Drop the old target");
   });
 
@@ -112,7 +118,7 @@ describe("plan card", () => {
 
 describe("plan step editor", () => {
   const openEdit = () => {
-    fireEvent.click(screen.getAllByRole("button", { name: "Edit" })[0] as HTMLElement);
+    fireEvent.click(nth(screen.getAllByRole("button", { name: "Edit" }), 0));
     return screen.getByRole("textbox", { name: "Edit step 1" });
   };
 
@@ -122,7 +128,7 @@ describe("plan step editor", () => {
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     await settle();
     expect(screen.queryByRole("textbox")).toBeNull();
-    fireEvent.click(screen.getAllByRole("button", { name: "Remove" })[1] as HTMLElement);
+    fireEvent.click(nth(screen.getAllByRole("button", { name: "Remove" }), 1));
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "+ Add step" }));
     const field = screen.getByPlaceholderText("New step description");
@@ -131,7 +137,9 @@ describe("plan step editor", () => {
     fireEvent.click(screen.getByRole("button", { name: "Add" }));
     await settle();
     expect(screen.queryByPlaceholderText("New step description")).toBeNull();
-    expect(gateway.sent().map((message) => (message.data as { modifications: unknown }).modifications)).toEqual([
+    expect(
+      gateway.sent().map((message) => (message.data as { modifications: unknown }).modifications),
+    ).toEqual([
       { action: "update", stepId: "s1", changes: { description: "Read every build file" } },
       { action: "remove", stepId: "s2" },
       { action: "add", step: { description: "Run the tests" } },
@@ -207,7 +215,11 @@ describe("cascade card", () => {
   ])("a %s step of a %s flow offers %j", (stepStatus, flowStatus, offered) => {
     draw(flow(flowStatus, [step("a", stepStatus, { error: "exit 1" })]));
     const row = screen.getByRole("option");
-    expect(within(row).queryAllByRole("button").map((b) => b.textContent)).toEqual(offered);
+    expect(
+      within(row)
+        .queryAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(offered);
   });
 
   it("each step button sends its message without selecting the row", async () => {
@@ -221,7 +233,9 @@ describe("cascade card", () => {
       fireEvent.click(screen.getByRole("button", { name }));
       await settle();
     }
-    expect(gateway.sent().map(({ type, data }) => [type, (data as { action?: string }).action])).toEqual([
+    expect(
+      gateway.sent().map(({ type, data }) => [type, (data as { action?: string }).action]),
+    ).toEqual([
       ["cascade.step.approve", undefined],
       ["cascade.step.recover", "retry"],
       ["cascade.step.recover", "skip"],
