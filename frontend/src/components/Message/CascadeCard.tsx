@@ -124,7 +124,7 @@ function FlowButtons({ flowId }: { flowId: string }) {
   const actions = useRuntimeActions();
   const { running, run } = useCardAction<FlowAction>();
   return (
-    <div className="qv-card-footer qv-card-actions">
+    <div className="qv-card-actions">
       <button
         type="button"
         className="qv-button"
