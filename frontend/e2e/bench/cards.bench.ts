@@ -1,32 +1,14 @@
 // The tool-approval card's speed in Chromium: the update preview of a 20,000-line file (its
 // line diff and the capped rows) drawn at once. Prints the figure beside its target; it fails
 // only when the page cannot be measured.
-import { afterAll, beforeAll, expect, it } from "vitest";
+import { expect, it } from "vitest";
 import type {} from "../harness/setup";
-import { launchChromium, type Browser } from "../support/chromium";
-import { serveHarness } from "../support/harness";
-import type { BuiltPage } from "../support/preview";
+import { median, ms, useBenchPage } from "../support/bench";
 
-let harness: BuiltPage;
-let browser: Browser;
-
-beforeAll(async () => {
-  // Measure the page as it ships: the production build of React, not its checking build.
-  process.env.NODE_ENV = "production";
-  [harness, browser] = await Promise.all([serveHarness("cards-bench.html"), launchChromium()]);
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
-const ms = (value: number) => `${value.toFixed(1)} ms`;
+const bench = useBenchPage("cards-bench.html");
 
 it("measures the update preview", async () => {
-  const page = await browser.context.newPage();
-  await page.goto(harness.url);
+  const page = await bench.open();
   await page.waitForFunction(() => window.__cardsBench !== undefined);
   const draw = (lines: number, changes: number) =>
     page.evaluate(([n, k]) => window.__cardsBench?.updatePreview(n, k) ?? NaN, [

@@ -103,12 +103,12 @@ function StepRow({
         <span className="qv-cascade-card__name">
           {step.name === "" ? t`(unnamed step)` : step.name}
         </span>
-        {selected && <span className="qv-card-chip qv-card-chip--accent">{t`Selected`}</span>}
+        {selected && <span className="qv-card-chip qv-tone--accent">{t`Selected`}</span>}
         {step.tool !== undefined && step.tool !== "" && (
           <span className="qv-card-chip">{step.tool}</span>
         )}
         {step.status === "waiting_approval" && (
-          <span className="qv-card-chip qv-card-chip--amber">{t`needs approval`}</span>
+          <span className="qv-card-chip qv-tone--amber">{t`needs approval`}</span>
         )}
         {step.status === "failed" && step.error !== undefined && step.error !== "" && (
           <span className="qv-card-error-text">{` — ${step.error}`}</span>
@@ -154,12 +154,12 @@ export function CascadeCard({ msg }: { msg: CascadeFlowItem }) {
   const tone = cascadeTone(msg.status);
   return (
     <div className="qv-message qv-message--assistant">
-      <section className={`qv-card qv-cascade-card qv-card--${tone}`} aria-label={t`Cascade flow`}>
+      <section className={`qv-card qv-cascade-card qv-tone--${tone}`} aria-label={t`Cascade flow`}>
         <header className="qv-card-header">
           <span className="qv-card-label">{t`Cascade flow`}</span>
           <span className="qv-card-title">{nonEmpty(msg.title) ?? t`(untitled flow)`}</span>
           {selected !== null && (
-            <span className="qv-card-chip qv-card-chip--accent">{t`1 selected`}</span>
+            <span className="qv-card-chip qv-tone--accent">{t`1 selected`}</span>
           )}
           <StatusBadge status={msg.status} tone={tone} />
         </header>

@@ -94,7 +94,7 @@ export function PlanCard({ msg }: { msg: PlanCardItem }) {
   return (
     <div className="qv-message qv-message--assistant">
       <section
-        className={`qv-card qv-plan-card qv-card--${frame.tone}${frame.faded ? " qv-card--faded" : ""}`}
+        className={`qv-card qv-plan-card qv-tone--${frame.tone}${frame.faded ? " qv-card--faded" : ""}`}
         aria-label={t`Plan`}
       >
         <header className="qv-card-header">

@@ -2,7 +2,7 @@ import { statusLabel, type CardTone, type DotTone } from "./card-rules";
 
 export function StatusBadge({ status, tone }: { status: string; tone: CardTone }) {
   return (
-    <span className={`qv-card-badge qv-card-badge--${tone}`} data-status={status}>
+    <span className={`qv-card-badge qv-tone--${tone}`} data-status={status}>
       {statusLabel(status)}
     </span>
   );
@@ -11,7 +11,7 @@ export function StatusBadge({ status, tone }: { status: string; tone: CardTone }
 export function StepDot({ tone, pulsing }: { tone: DotTone; pulsing: boolean }) {
   return (
     <span
-      className={`qv-card-dot qv-card-dot--${tone}${pulsing ? " qv-card-dot--pulse" : ""}`}
+      className={`qv-card-dot qv-tone--${tone}${pulsing ? " qv-card-dot--pulse" : ""}`}
       aria-hidden="true"
     />
   );

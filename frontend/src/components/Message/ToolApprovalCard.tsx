@@ -105,7 +105,7 @@ export function ToolApprovalCard({ msg }: { msg: ToolApprovalItem }) {
   const error = msg.error ?? "";
   return (
     <div className="qv-message qv-message--assistant">
-      <section className={`qv-card qv-tool-card qv-card--${tone}`} aria-label={t`Tool approval`}>
+      <section className={`qv-card qv-tool-card qv-tone--${tone}`} aria-label={t`Tool approval`}>
         <header className="qv-card-header">
           <span className="qv-card-label">{t`Tool approval`}</span>
           <span className="qv-card-title" title={display.title}>

@@ -73,9 +73,9 @@ describe("plan card", () => {
     ["cancelled", "red", "neutral faded", []],
   ])("%s: badge %s, frame %s, footer buttons", (status, badgeTone, frameTone, offered) => {
     const { container } = draw(plan(status));
-    expect(badge(container)?.className).toContain(`qv-card-badge--${badgeTone}`);
+    expect(badge(container)?.className).toContain(`qv-tone--${badgeTone}`);
     const [tone, faded] = frameTone.split(" ");
-    expect(frame(container)).toContain(`qv-card--${tone ?? ""}`);
+    expect(frame(container)).toContain(`qv-tone--${tone ?? ""}`);
     expect(frame(container).includes("qv-card--faded")).toBe(faded !== undefined);
     const footer = container.querySelector<HTMLElement>(".qv-card-footer");
     expect(footer !== null).toBe(offered.length > 0);
@@ -200,8 +200,8 @@ describe("cascade card", () => {
     ["cancelled", "red"],
   ])("%s is drawn %s", (status, tone) => {
     const { container } = draw(flow(status, []));
-    expect(frame(container)).toContain(`qv-card--${tone}`);
-    expect(badge(container)?.className).toContain(`qv-card-badge--${tone}`);
+    expect(frame(container)).toContain(`qv-tone--${tone}`);
+    expect(badge(container)?.className).toContain(`qv-tone--${tone}`);
     const live = ["planning", "running", "paused", "awaiting_recovery"].includes(status);
     expect(buttons()).toEqual(live ? ["Refresh status", "Cancel flow"] : []);
   });
@@ -293,7 +293,7 @@ describe("tool-approval card", () => {
     ["rejected", "red", []],
   ])("%s is drawn %s with %j", (status, tone, offered) => {
     const { container } = draw(toolCard(status));
-    expect(frame(container)).toContain(`qv-card--${tone}`);
+    expect(frame(container)).toContain(`qv-tone--${tone}`);
     expect(buttons()).toEqual(offered);
   });
 
