@@ -56,7 +56,7 @@ afterEach(async () => {
 const ofType = (type: string) => (recorded: RecordedFrame) => recorded.frame?.type === type;
 const framesOf = (type: string) => gateway.frames.filter(ofType(type)).map(({ frame }) => frame);
 const dataOf = (recorded: RecordedFrame) => (recorded.frame?.data ?? {}) as Record<string, unknown>;
-const card = () => page.locator(".e2e-approvals");
+const card = () => page.locator(".qv-chat__approvals");
 
 function sixItems(prefix: string) {
   return Array.from({ length: 6 }, (_, at) => ({

@@ -127,13 +127,14 @@ describe("sending and queueing", () => {
 
   it("a reply that never starts frees the queue after 15 s", { timeout: 45_000 }, async () => {
     const chat = replies([{ chunks: ["never"], hold: "silent" }]);
+    // The page's wait starts once the first turn is typed, so no earlier moment can be later.
+    const typed = Date.now();
     await typeTurn("one");
     await chat.waitForTurns(1);
-    const firstArrived = Date.now();
     await typeTurn("two");
     expect(await notices()).toEqual([QUEUED]);
     await chat.waitForTurns(2, 25_000);
-    expect(Date.now() - firstArrived).toBeGreaterThanOrEqual(14_500);
+    expect(Date.now() - typed).toBeGreaterThanOrEqual(15_000);
     expect(said(chat.turns)).toEqual(["one", "two"]);
   });
 });

@@ -157,15 +157,13 @@ describe("chat turns in Chromium", () => {
     const turn = frames[turnAt];
     const conversationId = await inPage<string>("conversationId");
     const workspaceId = `desktop:${WORKSPACE.path}`;
-    // The gateway session announces a change of conversation too, so the announcement may come
-    // twice; the first one always comes before the turn.
-    expect(turnAt).toBeGreaterThan(0);
-    for (const announce of frames.filter((frame) => frame !== turn)) {
-      expect(announce).toMatchObject({
-        type: "set_active_conversation",
-        data: { conversationId, targetSession: sessionId, workspaceId },
-      });
-    }
+    // Announced once, ahead of the turn, though the gateway session announces changes too.
+    expect(turnAt).toBe(1);
+    expect(frames).toHaveLength(2);
+    expect(frames[0]).toMatchObject({
+      type: "set_active_conversation",
+      data: { conversationId, targetSession: sessionId, workspaceId },
+    });
     const messageId = (turn?.data as { messageId: string }).messageId;
     expect(turn).toMatchObject({
       type: "ai_chat_stream",

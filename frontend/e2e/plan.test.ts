@@ -31,7 +31,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  // Without the gateway's features the mode switcher falls back to Chat.
+  // The modes are offered only when the gateway grants them.
   gateway = await startFakeGateway({
     helloAck: { features: { client: { plan_mode: true, cascade: true } } },
   });

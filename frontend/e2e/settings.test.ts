@@ -62,6 +62,13 @@ async function openSettings(setup: SignInHarnessSetup = {}): Promise<OpenedSetti
 /** Waits for a value as the page settles; the page runs beside other suites, so not briefly. */
 const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 10_000 });
 
+/** The mode radio follows the gateway's answer, not the click, so wait for it to be chosen. */
+async function chooseOwnKeys(page: Page): Promise<void> {
+  const radio = page.getByLabel("Bring your own key");
+  await radio.click();
+  await poll(() => radio.isChecked()).toBe(true);
+}
+
 const currentEntry = (page: Page) =>
   page
     .locator('.qv-settings__nav-entry[aria-current="page"] .qv-settings__nav-label')
@@ -111,6 +118,12 @@ describe("settings page", () => {
       }, id);
     // The section keeps a small margin above it.
     await poll(() => offsetInScrollArea("language")).toBe(16);
+    // The sections the jump passed, or one below a short section, do not take the mark...
+    expect(await currentEntry(page)).toBe("Language");
+    // ...until the user scrolls by hand again.
+    await page.locator(".qv-settings__scroll").hover();
+    await page.mouse.wheel(0, 2000);
+    await poll(() => currentEntry(page)).not.toBe("Language");
     expect(await page.locator(".qv-about").textContent()).toContain("BuildDev (override gateway)");
     await page.close();
   });
@@ -176,7 +189,7 @@ describe("settings page", () => {
 describe("own provider keys in settings", () => {
   it("a saved key leaves only its masked preview; Test all probes three models 150 ms apart", async () => {
     const { page, console: lines } = await openSettings();
-    await page.getByLabel("Bring your own key").check();
+    await chooseOwnKeys(page);
     // The demo account keeps an OpenAI key, so the panel opens on its active provider.
     await page.getByRole("tab", { name: "OpenAI", selected: true }).waitFor();
     await page.getByRole("tab", { name: /Anthropic/ }).click();
@@ -223,7 +236,7 @@ describe("own provider keys in settings", () => {
 
   it("a refused key stays in its field with the gateway's message", async () => {
     const { page } = await openSettings();
-    await page.getByLabel("Bring your own key").check();
+    await chooseOwnKeys(page);
     await page.getByRole("tab", { name: /Anthropic/ }).click();
     keyRequests.next("api_keys.store", {
       error: { code: "BYOK_INVALID_KEY", message: "The provider rejected this API key" },

@@ -57,7 +57,7 @@ await runScenario("approvals", async () => {
     await withGateway((gateway) => withApp(async (session) => {
       await connectWithWorkspace(session, gateway, root);
       await approveACommand(session, gateway);
-    }, { url: livePageFor(gateway, "&approvals") }));
+    }, { url: livePageFor(gateway) }));
   } finally {
     rmSync(root, { recursive: true, force: true });
   }

@@ -3,9 +3,9 @@
 import { sentFrame } from "./fake-gateway.mjs";
 import { check, inPage, waitFor } from "./scenario.mjs";
 
-/** The harness page's address for the gateway; `query` adds switches of the harness. */
-export const livePageFor = (gateway, query = "") =>
-  `app://localhost/e2e/harness/native-live.html?gateway=${encodeURIComponent(gateway.ws)}${query}`;
+/** The harness page's address for the gateway. */
+export const livePageFor = (gateway) =>
+  `app://localhost/e2e/harness/native-live.html?gateway=${encodeURIComponent(gateway.ws)}`;
 
 /** Waits for the gateway session, opens the folder, and waits for the session that names it. */
 export async function connectWithWorkspace(session, gateway, root) {

@@ -1,14 +1,10 @@
 // The page's real root, signed in with a workspace open, its gateway session over a real
-// WebSocket to the test's fake gateway; beside it, in the chat area, a stand-in chat column that
-// mounts the activity strip and, for the reply that streams, the live work trailer (no text yet)
-// or the work rail above its text, as the chat view's message list does. What the stores hold is
-// offered to the test on window.__e2e.
+// WebSocket to the test's fake gateway; its chat view draws the activity strip, and for the reply
+// that streams the live work trailer or the work rail. What the stores hold and the agent's state
+// label are offered to the test on window.__e2e.
 import { flushSync } from "react-dom";
 import { App } from "../../src/App";
 import { renderPage } from "../../src/app/page-root";
-import { ActivityFeed } from "../../src/components/activity/ActivityFeed";
-import { LiveWorkRail } from "../../src/components/live-work/LiveWorkRail";
-import { LiveWorkTrailer } from "../../src/components/live-work/LiveWorkTrailer";
 import { useAgentState } from "../../src/hooks/use-agent-state";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
@@ -16,37 +12,13 @@ import { useActivityStore, type ToolActivity } from "../../src/stores/activity-s
 import { useApprovalStore } from "../../src/stores/approval-store";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
-import { findAssistantItem, useTimelineStore } from "../../src/stores/timeline-store";
-import "./activity.css";
 import { installGatewayRelay } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
-function StreamingReply() {
-  const item = useTimelineStore((state) =>
-    state.activeStreamItemId === null
-      ? undefined
-      : findAssistantItem(state.timeline, state.activeStreamItemId),
-  );
-  if (item === undefined) return null;
-  if (item.content === "") return <LiveWorkTrailer startedAt={item.ts} />;
-  return (
-    <div className="e2e-reply">
-      <LiveWorkRail startedAt={item.ts} />
-      <p className="e2e-reply__text">{item.content}</p>
-    </div>
-  );
-}
-
-function ChatColumn() {
+function AgentLabel() {
   const { primaryLabel } = useAgentState();
-  return (
-    <>
-      <span hidden data-agent-label={primaryLabel} />
-      <ActivityFeed />
-      <StreamingReply />
-    </>
-  );
+  return <span hidden data-agent-label={primaryLabel} />;
 }
 
 function benchTool(index: number, status: ToolActivity["status"]): ToolActivity {
@@ -94,8 +66,8 @@ function start(): void {
   double.handle("system_set_badge_count", () => null);
   installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
   renderSignedIn(<App auth={null} />);
-  const column = document.getElementById("activity-column");
-  if (column !== null) renderPage(column, <ChatColumn />);
+  const label = document.getElementById("agent-label");
+  if (label !== null) renderPage(label, <AgentLabel />);
   window.__activityBench = activityBench;
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,

@@ -1,9 +1,7 @@
 // The page's real root, signed in with a workspace open and its gateway session over a real
-// WebSocket to the test's fake gateway, in permission mode "ask". The approval card is drawn
-// beside the app until the chat view places it; the core's tool runner answers every command
-// here with a fixed output. A test can make the page's sends fail, as a lost link would.
+// WebSocket to the test's fake gateway, in permission mode "ask"; the chat view draws the
+// approval card. The core's tool runner answers every command here with a fixed output. A test can make the page's sends fail, as a lost link would.
 import { App } from "../../src/App";
-import { ApprovalCard } from "../../src/components/approvals/ApprovalCard";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
 import { useApprovalStore } from "../../src/stores/approval-store";
@@ -11,7 +9,6 @@ import { useSessionStore } from "../../src/stores/session-store";
 import { installGatewayRelay } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
-import "./approvals.css";
 
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
@@ -33,14 +30,7 @@ function start(): void {
     toolRuns.push(args);
     return { success: true, result: { stdout: "all tests passed\n", stderr: "", exitCode: 0 } };
   });
-  renderSignedIn(
-    <>
-      <App auth={null} />
-      <aside className="e2e-approvals">
-        <ApprovalCard />
-      </aside>
-    </>,
-  );
+  renderSignedIn(<App auth={null} />);
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
     openConversation: (conversationId: string) => {

@@ -3,18 +3,14 @@
 // requests' and the workspace's end-to-end checks drive. The chat's stream place records what
 // reaches it, in order, the agent's command runs are drawn beside the app, since no view of the
 // app shows them yet, and the session store's workspace and recent workspaces are there to read.
-// With "&approvals" in the address the approval card is drawn beside the app as well, until the
-// chat view holds it.
 import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
-import { ApprovalCard } from "../../src/components/approvals/ApprovalCard";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { registerGatewayHandler } from "../../src/gateway/handler-registry";
 import { useCommandStore, type CommandRun } from "../../src/stores/command-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
-import "./approvals.css";
 import "./native-live.css";
 
 function describeRun(run: CommandRun): string {
@@ -40,16 +36,7 @@ function start(): void {
   registerGatewayHandler("chatStream", ({ type, frame }) => {
     streamed.push([type, frame.replaySeq ?? null]);
   });
-  renderSignedIn(
-    <>
-      <App auth={null} />
-      {query.has("approvals") && (
-        <aside className="e2e-approvals">
-          <ApprovalCard />
-        </aside>
-      )}
-    </>,
-  );
+  renderSignedIn(<App auth={null} />);
   showCommandRuns();
   const session = () => useSessionStore.getState();
   window.__e2e = {

@@ -1,9 +1,8 @@
 // The page's real root, signed in with a workspace open, its gateway session over a real
-// WebSocket to the test's fake gateway; beside it the activity strip, as the chat view mounts it.
+// WebSocket to the test's fake gateway; its chat view draws the activity strip.
 // The chat's send function, the runtime actions and what the stores hold are offered to the test
 // on window.__e2e.
 import { App } from "../../src/App";
-import { ActivityFeed } from "../../src/components/activity/ActivityFeed";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { runtimeActions } from "../../src/hooks/use-runtime-actions";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
@@ -14,7 +13,6 @@ import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import type { DesktopUiMode, PermissionMode } from "../../src/types/session";
 import { installGatewayRelay } from "./gateway-relay";
-import "./plan.css";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -26,14 +24,7 @@ function start(): void {
   double.handle("system_target_triple", () => "linux-x86_64");
   double.handle("system_set_badge_count", () => null);
   const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
-  renderSignedIn(
-    <>
-      <div className="e2e-feed">
-        <ActivityFeed />
-      </div>
-      <App auth={null} />
-    </>,
-  );
+  renderSignedIn(<App auth={null} />);
   window.__e2e = {
     acks: () => relay.acks,
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,

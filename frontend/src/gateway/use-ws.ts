@@ -1,15 +1,14 @@
 // The page's gateway session hook, mounted once by the root component for the window's life:
 // connects once signed in and the session store is loaded, reconnects with the resume data when
 // the core reports "reconnecting", and tells the gateway which conversation is shown.
-import { outboundMessage } from "@quorvantel/shared";
 import { useEffect, useRef, useState } from "react";
 import { resetAuthScopedDesktopState } from "../stores/runtime-reset";
 import { useAuthStore } from "../stores/auth-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
+import { announceActiveConversation, forgetActiveConversation } from "./active-conversation";
 import { failureText, startConnectRun } from "./connect-run";
 import { resetWsResumeState } from "./resume-state";
-import { sendGatewayMessage } from "./send";
 import { workspaceIdOf } from "./workspace-identity";
 import { wsDisconnect, wsSend } from "./ws-commands";
 
@@ -18,8 +17,6 @@ interface HookFlags {
   connected: boolean;
   /** The hand-off of the current "reconnecting" episode has started. */
   reconnecting: boolean;
-  /** The last announced runtime session, conversation and workspace. */
-  lastActiveKey: string | null;
 }
 
 export function useWs(): { send: typeof wsSend } {
@@ -30,7 +27,7 @@ export function useWs(): { send: typeof wsSend } {
   const runtimeSessionId = useSessionStore((state) => state.runtimeSessionId);
   const conversationId = useSessionStore((state) => state.conversationId);
   const status = useConnectionStore((state) => state.status);
-  const flags = useRef<HookFlags>({ connected: false, reconnecting: false, lastActiveKey: null });
+  const flags = useRef<HookFlags>({ connected: false, reconnecting: false });
   const [reconnectNonce, setReconnectNonce] = useState(0);
   const signedIn = authStatus === "signed_in" && accessToken !== null && accessToken !== "";
   const workspacePath = workspace?.path ?? null;
@@ -38,14 +35,16 @@ export function useWs(): { send: typeof wsSend } {
   useEffect(() => {
     const current = flags.current;
     if (!signedIn) {
-      Object.assign(current, { connected: false, reconnecting: false, lastActiveKey: null });
+      Object.assign(current, { connected: false, reconnecting: false });
+      forgetActiveConversation();
       resetAuthScopedDesktopState();
       resetWsResumeState();
       useSessionStore.getState().clearRuntimeState();
       return;
     }
     if (!hydrated) {
-      Object.assign(current, { connected: false, reconnecting: false, lastActiveKey: null });
+      Object.assign(current, { connected: false, reconnecting: false });
+      forgetActiveConversation();
       return;
     }
     if (current.connected) return;
@@ -62,28 +61,17 @@ export function useWs(): { send: typeof wsSend } {
   }, [signedIn, accessToken, hydrated, workspacePath, reconnectNonce]);
 
   useEffect(() => {
-    const current = flags.current;
     if (!signedIn || runtimeSessionId === null || conversationId === null) {
-      current.lastActiveKey = null;
+      forgetActiveConversation();
       return;
     }
-    const workspaceId = workspaceIdOf(workspace);
-    const key = `${runtimeSessionId}:${conversationId}:${workspaceId ?? ""}`;
-    if (key === current.lastActiveKey) return;
-    current.lastActiveKey = key;
-    const data = {
-      conversationId,
-      targetSession: runtimeSessionId,
-      ...(workspaceId === null ? {} : { workspaceId }),
-      timestamp: new Date().toISOString(),
-    };
-    sendGatewayMessage(outboundMessage("set_active_conversation", data)).catch((error: unknown) => {
-      // Forgotten, so the next change announces again.
-      if (current.lastActiveKey === key) current.lastActiveKey = null;
-      useConnectionStore
-        .getState()
-        .setError(failureText(error, "Could not sync the active desktop conversation."));
-    });
+    announceActiveConversation(conversationId, runtimeSessionId, workspaceIdOf(workspace)).catch(
+      (error: unknown) => {
+        useConnectionStore
+          .getState()
+          .setError(failureText(error, "Could not sync the active desktop conversation."));
+      },
+    );
   }, [signedIn, accessToken, runtimeSessionId, conversationId, workspace]);
 
   useEffect(() => {

@@ -9,12 +9,9 @@ import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
-// The scripted agent plays plan and cascade turns, so the demo offers those modes beside the
-// approvals every session of this gateway plays.
+// The scripted agent plays plan and cascade turns, so the demo offers those modes.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
-  features: {
-    client: { tool_approval: true, batch_approval: true, plan_mode: true, cascade: true },
-  },
+  features: { client: { plan_mode: true, cascade: true } },
 };
 
 async function main(): Promise<void> {

@@ -218,8 +218,14 @@ export class ConnectionHub {
     }
     const { session, ack } = this.#sessions.join(readHello(frame as Record<string, unknown>));
     target.session = session;
-    target.ws.send(JSON.stringify({ ...ack, ...this.#grants }));
+    target.ws.send(JSON.stringify(withGrants(ack, this.#grants)));
   }
+}
+
+/** The session's acknowledgement with the gateway's grants; granted client features add to its own. */
+function withGrants(ack: HelloAck, grants: HelloAckGrants): HelloAck {
+  const client = { ...ack.features?.client, ...grants.features?.client };
+  return { ...ack, ...grants, features: { ...ack.features, ...grants.features, client } };
 }
 
 function pairs(raw: string[]): [string, string][] {

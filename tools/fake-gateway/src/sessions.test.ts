@@ -134,7 +134,7 @@ describe("fake gateway link faults", () => {
     ]);
   });
 
-  it("grants every session the capabilities and feature flags it was started with", async () => {
+  it("grants every session the capabilities and feature flags it was started with, beside its own", async () => {
     const grants = {
       capabilities: ["chat", "plan_mode"],
       features: { client: { plan_mode: true, cascade: false } },
@@ -143,7 +143,13 @@ describe("fake gateway link faults", () => {
     const gateway = await startFakeGateway({ helloAck: grants });
     const client = await connect(gateway.wsUrl);
     try {
-      expect(await hello(client)).toMatchObject({ type: "hello_ack", ...grants });
+      expect(await hello(client)).toMatchObject({
+        type: "hello_ack",
+        ...grants,
+        features: {
+          client: { tool_approval: true, batch_approval: true, ...grants.features.client },
+        },
+      });
     } finally {
       client.ws.terminate();
       await gateway.close();

@@ -1,5 +1,8 @@
 // The table of contents follows the scroll: an observer watches the sections inside a band of
 // the scroll area (30% below its top to 50% above its bottom) and marks the most visible one.
+// A jump marks its section for good: the sections its smooth scroll passes, and a short section
+// that never reaches the band, must not take the mark, so the observer is ignored until the user
+// scrolls by hand again.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 
 export const SECTION_OBSERVER_OPTIONS: Omit<IntersectionObserverInit, "root"> = {
@@ -37,11 +40,13 @@ export function useActiveSection<Id extends string>(
   const [active, setActive] = useState<Id>(initial);
   const elements = useRef(new Map<Id, HTMLElement>());
   const idsRef = useRef(ids);
+  const jumping = useRef(false);
 
   useEffect(() => {
     if (typeof IntersectionObserver === "undefined") return;
     const observer = new IntersectionObserver(
       (entries) => {
+        if (jumping.current) return;
         setActive(
           (current) =>
             pickActiveSection(
@@ -60,7 +65,16 @@ export function useActiveSection<Id extends string>(
       const element = elements.current.get(id);
       if (element !== undefined) observer.observe(element);
     }
-    return () => observer.disconnect();
+    const area = scrollArea.current;
+    const release = () => {
+      jumping.current = false;
+    };
+    const byHand = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+    for (const type of byHand) area?.addEventListener(type, release, { passive: true });
+    return () => {
+      observer.disconnect();
+      for (const type of byHand) area?.removeEventListener(type, release);
+    };
   }, [scrollArea]);
 
   const register = useCallback(
@@ -73,6 +87,7 @@ export function useActiveSection<Id extends string>(
 
   const jumpTo = useCallback((id: Id) => {
     setActive(id);
+    jumping.current = true;
     elements.current.get(id)?.scrollIntoView({ behavior: "smooth", block: "start" });
   }, []);
 

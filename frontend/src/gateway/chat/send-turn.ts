@@ -32,6 +32,7 @@ import { useCustomModesStore } from "../../stores/custom-modes-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import type { ChatMessage, WorkspaceInfo } from "../../types/session";
+import { announceActiveConversation } from "../active-conversation";
 import { sendGatewayMessage } from "../send";
 import { workspaceIdOf, workspacePathOf } from "../workspace-identity";
 import { currentModelChoice } from "./model-choice";
@@ -135,22 +136,6 @@ export function historyOf(messages: readonly ChatMessage[]): ConversationHistory
         ? { images: message.attachments }
         : {}),
     }));
-}
-
-export function buildSetActiveConversation(
-  conversationId: string,
-  targetSession: string,
-  workspaceId: string | null,
-): GatewayMessage<"set_active_conversation"> {
-  return {
-    type: "set_active_conversation",
-    data: {
-      conversationId,
-      targetSession,
-      ...(workspaceId === null ? {} : { workspaceId }),
-      timestamp: new Date().toISOString(),
-    },
-  };
 }
 
 /** Sends one chat turn. Resolves "sent" or "refused"; rejects when handing it over failed. */
@@ -273,7 +258,7 @@ export async function sendChatTurn(
   }
 
   if (isNew)
-    await handOver(buildSetActiveConversation(conversationId, runtimeSessionId, workspaceId));
+    await announceActiveConversation(conversationId, runtimeSessionId, workspaceId, handOver);
   await handOver(request);
   return "sent";
 }
