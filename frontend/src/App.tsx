@@ -1,6 +1,8 @@
 import { useEffect } from "react";
 import { runStartupOnce, type StartupAuth } from "./app/startup";
 import { startupAuth } from "./app/startup-auth";
+// Agent messages fill the agent store the agent panel draws.
+import "./gateway/agents/places";
 // The gateway's approval messages fill the approval store the approval card draws.
 import "./gateway/approval-messages";
 import { AppShell } from "./components/frame/AppShell";
@@ -9,6 +11,8 @@ import { VerifyEmailScreen } from "./components/VerifyEmailScreen/VerifyEmailScr
 import { CenteredLine } from "./components/ViewPlace";
 import { WorkspaceGate } from "./components/WorkspaceGate/WorkspaceGate";
 import { GATEWAY_HTTP } from "./config/build-constants";
+// Estimates, savings and spend-cap states fill the conductor store.
+import "./gateway/conductor-messages";
 // The gateway's replies to key requests settle them before the main routing.
 import "./gateway/byok-requests";
 // The agent's streamed replies, conversation messages and tool reports fill the chat timeline.

@@ -305,7 +305,7 @@ describe("guardian classifications", () => {
     ["no tool name", { toolName: "" }],
   ])("drops a verdict with %s", (_case, more) => {
     classified(more);
-    expect(useConductorStore.getState().guardianVerdict).toBeNull();
+    expect(useConductorStore.getState().guardianLastVerdict).toBeNull();
   });
 
   it.each([
@@ -321,7 +321,7 @@ describe("guardian classifications", () => {
     ],
   ])("stores %j as %j", (more, expected) => {
     classified({ targetSession: "another-runtime", ...more });
-    expect(useConductorStore.getState().guardianVerdict).toMatchObject({
+    expect(useConductorStore.getState().guardianLastVerdict).toMatchObject({
       toolName: "run_command",
       riskLevel: "medium",
       source: "rules",
@@ -334,7 +334,7 @@ describe("guardian classifications", () => {
     classified({ generatedAtMs: 5 });
     const before = Date.now();
     classified({ toolName: "read_file", riskLevel: "low" });
-    const verdict = useConductorStore.getState().guardianVerdict;
+    const verdict = useConductorStore.getState().guardianLastVerdict;
     expect(verdict?.toolName).toBe("read_file");
     expect(verdict?.generatedAtMs).toBeGreaterThanOrEqual(before);
   });

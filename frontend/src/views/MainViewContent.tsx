@@ -3,6 +3,7 @@ import { ChatPane } from "../components/ChatPane/ChatPane";
 import { SettingsPage } from "../components/settings/SettingsPage";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
+import { OperationsAgents } from "./OperationsAgents";
 
 const EditorView = lazy(() => import("./EditorView"));
 
@@ -11,7 +12,7 @@ export function MainViewContent() {
   const view = useUIStore((state) => state.mainView);
   switch (view) {
     case "operations":
-      return <ViewPlace view="operations" label="Operations" />;
+      return <OperationsAgents />;
     case "library":
       return <ViewPlace view="library" label="Library" />;
     case "todos":

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { DEMO_ACCESS_TOKEN, installAccountRoutes } from "./account-routes.js";
 import { DEMO_USAGE_SUMMARY, type BillingAnswers } from "./billing-answers.js";
 import { useRouteGateway } from "./test-support/route-gateway.js";
+import { acceptsPreference, DEMO_CONDUCTOR_PREFERENCES } from "./user-preferences.js";
 
 let billing: BillingAnswers;
 const { gateway, call } = useRouteGateway((target) => {
@@ -14,6 +15,7 @@ const ROUTES: [string, string][] = [
   ["GET", "/api/usage/summary"],
   ["GET", "/api/billing/portal"],
   ["GET", "/api/user/preferences/ai"],
+  ["GET", "/api/user/preferences"],
   ["PUT", "/api/user/preferences"],
   ["GET", "/api/models/catalog?clientRole=desktop_app"],
   ["GET", "/api/models/providers"],
@@ -68,6 +70,31 @@ describe("account REST routes", () => {
       },
     });
     expect((await call("PUT", "/api/user/preferences", { body: [1] })).status).toBe(400);
+  });
+
+  it("answers the demo account's conductor preferences and keeps what a write may change", async () => {
+    const read = await call("GET", "/api/user/preferences");
+    expect(read.body).toMatchObject({ success: true, data: DEMO_CONDUCTOR_PREFERENCES });
+    await call("PUT", "/api/user/preferences", {
+      body: { conductorSessionCapCents: null, conductorMode: "turbo", guardianMode: "rules+ai" },
+    });
+    expect((await call("GET", "/api/user/preferences")).body).toMatchObject({
+      data: { conductorSessionCapCents: null, conductorMode: "pilot", guardianMode: "rules+ai" },
+    });
+  });
+
+  it.each([
+    ["conductorEnabled", false, true],
+    ["conductorEnabled", "yes", false],
+    ["conductorMode", "pro", true],
+    ["conductorCostThresholdCents", 0, true],
+    ["conductorCostThresholdCents", 12.5, false],
+    ["conductorDailyCapCents", null, true],
+    ["conductorDailyCapCents", -1, false],
+    ["guardianMode", "rules-only", true],
+    ["somethingElse", true, false],
+  ])("keeps %s = %j: %s", (key, value, kept) => {
+    expect(acceptsPreference(key, value)).toBe(kept);
   });
 
   it("answers the model routes as bare bodies", async () => {

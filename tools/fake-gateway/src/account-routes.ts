@@ -1,17 +1,21 @@
 import { BillingAnswers } from "./billing-answers.js";
-import { DEMO_ACCESS_TOKEN } from "./demo-account.js";
+import { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
 import type { FakeGateway } from "./gateway.js";
 import { parseJsonObject } from "./json.js";
 import { StoredKeys } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
+import { PreferenceBook } from "./user-preferences.js";
 
 export { DEMO_ACCESS_TOKEN };
 
 export interface AccountRoutesOptions {
   /** The one token accepted when `accepts` is not given. */
   accessToken?: string;
-  /** Which bearer tokens sign the account in (the auth routes' live sessions). */
-  accepts?: (token: string) => boolean;
+  /**
+   * The account a bearer token signs in (the auth routes' live sessions), else undefined; the
+   * demo account's for `accessToken` when absent.
+   */
+  accountOf?: (token: string) => string | undefined;
   /** The account's stored keys, shared with the key requests; the demo's one key when absent. */
   keys?: StoredKeys;
 }
@@ -20,15 +24,11 @@ export interface AccountRoutes {
   keys: StoredKeys;
   /** What the usage and billing-portal routes answer. */
   billing: BillingAnswers;
+  /** Each account's user preferences, and every write made to them. */
+  preferences: PreferenceBook;
 }
 
-interface Preferences {
-  aiProvider?: string;
-  aiModel?: string;
-  usageMode?: string;
-}
-
-const PREFERENCE_KEYS = ["aiProvider", "aiModel", "usageMode"] as const;
+const AI_PREFERENCE_KEYS = ["aiProvider", "aiModel", "usageMode"] as const;
 const MAX_PAGE = 100;
 
 const CONVERSATIONS = [
@@ -82,7 +82,7 @@ const failure = (status: number, message: string, code: string): RouteReply => (
  * The REST routes of a signed-in demo account: conversations, usage, billing, AI preferences,
  * models and stored API keys, in the gateway's shapes (envelopes where the gateway wraps, bare
  * bodies where it does not). Every route wants a bearer token it accepts and answers 401
- * without one. Preferences and deletions are kept for the gateway's lifetime.
+ * without one. Preferences (per account) and deletions are kept for the gateway's lifetime.
  */
 export function installAccountRoutes(
   gateway: FakeGateway,
@@ -91,16 +91,19 @@ export function installAccountRoutes(
   const token = options.accessToken ?? DEMO_ACCESS_TOKEN;
   const keys = options.keys ?? new StoredKeys(DEMO_API_KEYS);
   const billing = new BillingAnswers();
-  const accepts = options.accepts ?? ((given: string) => given === token);
+  const accountOf =
+    options.accountOf ?? ((given: string) => (given === token ? DEMO_ACCOUNT.email : undefined));
   const conversations = [...CONVERSATIONS];
-  const preferences: Preferences = { aiProvider: "openai", aiModel: "gpt-4.1", usageMode: "SAAS" };
+  const preferences = new PreferenceBook();
 
   const authed =
-    (answer: (request: RouteRequest) => RouteReply) =>
-    (request: RouteRequest): RouteReply =>
-      accepts(bearerToken(request) ?? "")
-        ? answer(request)
-        : failure(401, "Invalid or expired access token", "UNAUTHORIZED");
+    (answer: (request: RouteRequest, account: string) => RouteReply) =>
+    (request: RouteRequest): RouteReply => {
+      const account = accountOf(bearerToken(request) ?? "");
+      return account === undefined
+        ? failure(401, "Invalid or expired access token", "UNAUTHORIZED")
+        : answer(request, account);
+    };
 
   gateway.route(
     "GET",
@@ -144,18 +147,23 @@ export function installAccountRoutes(
   gateway.route(
     "GET",
     "/api/user/preferences/ai",
-    authed(() => ok({ ...preferences })),
+    authed((_request, account) => {
+      const stored = preferences.of(account);
+      return ok(Object.fromEntries(AI_PREFERENCE_KEYS.map((key) => [key, stored[key]])));
+    }),
+  );
+  gateway.route(
+    "GET",
+    "/api/user/preferences",
+    authed((_request, account) => ok(preferences.of(account))),
   );
   gateway.route(
     "PUT",
     "/api/user/preferences",
-    authed((request) => {
+    authed((request, account) => {
       const update = parseJsonObject(request.body);
       if (update === undefined) return failure(400, "Invalid preferences", "BAD_REQUEST");
-      for (const key of PREFERENCE_KEYS) {
-        const value = update[key];
-        if (typeof value === "string") preferences[key] = value;
-      }
+      preferences.write(account, update);
       return ok();
     }),
   );
@@ -191,5 +199,5 @@ export function installAccountRoutes(
     "/api/user/api-keys",
     authed(() => ok({ apiKeys: keys.list() })),
   );
-  return { keys, billing };
+  return { keys, billing, preferences };
 }

@@ -3,10 +3,12 @@ import { installAccountRoutes } from "./account-routes.js";
 import { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
 import type { BillingAnswers } from "./billing-answers.js";
 import type { FakeGateway } from "./gateway.js";
+import { installConductor, type Conductor } from "./conductor.js";
 import { installCustomModes, type CustomModes } from "./custom-modes.js";
 import { parseJsonObject, type JsonObject } from "./json.js";
 import { installKeyRequests, type KeyRequests } from "./key-requests.js";
 import { bearerToken, type RouteReply, type RouteRequest } from "./routes.js";
+import type { PreferenceBook } from "./user-preferences.js";
 
 /** The code that verifies a newly registered account's e-mail address. */
 export const DEMO_VERIFICATION_CODE = "246810";
@@ -194,23 +196,28 @@ function installOAuthRoutes(gateway: FakeGateway, book: AuthBook): void {
 }
 
 /**
- * The demo account's whole side: the auth routes, the account routes they sign in, and the
- * key requests on the socket, which share the account's stored keys.
+ * The demo accounts' whole side: the auth routes, the account routes they sign in, the key
+ * requests on the socket, which share the account's stored keys, custom modes and the Cost
+ * Conductor's answers.
  */
 export function installDemoRoutes(gateway: FakeGateway): {
   book: AuthBook;
   keyRequests: KeyRequests;
   billing: BillingAnswers;
   customModes: CustomModes;
+  preferences: PreferenceBook;
+  conductor: Conductor;
 } {
   const book = installAuthRoutes(gateway);
-  const { keys, billing } = installAccountRoutes(gateway, {
-    accepts: (token) => book.accountOfAccess(token) !== undefined,
+  const { keys, billing, preferences } = installAccountRoutes(gateway, {
+    accountOf: (token) => book.accountOfAccess(token),
   });
   return {
     book,
     keyRequests: installKeyRequests(gateway, keys),
     billing,
     customModes: installCustomModes(gateway),
+    preferences,
+    conductor: installConductor(gateway),
   };
 }

@@ -1,6 +1,6 @@
 import { randomBytes } from "node:crypto";
 import type { AccountUser } from "@quorvantel/shared";
-import { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
+import { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT } from "./demo-account.js";
 
 export type { AccountUser };
 
@@ -19,8 +19,8 @@ interface Account {
 const token = (kind: string) => `${kind}-${randomBytes(12).toString("hex")}`;
 
 /**
- * The fake gateway's accounts and sessions, kept for its lifetime: the demo account from the
- * start, accounts registered since, and the tokens issued to them. Refreshing rotates both
+ * The fake gateway's accounts and sessions, kept for its lifetime: the two demo accounts from
+ * the start, accounts registered since, and the tokens issued to them. Refreshing rotates both
  * tokens (the old refresh token stops working); signing out revokes the session.
  */
 export class AuthBook {
@@ -32,10 +32,9 @@ export class AuthBook {
   /** `standingAccessToken` stays valid whatever happens: the account routes' own tests use it. */
   constructor(standingAccessToken: string = DEMO_ACCESS_TOKEN) {
     this.#standingAccessToken = standingAccessToken;
-    this.#accounts.set(DEMO_ACCOUNT.email, {
-      password: DEMO_ACCOUNT.password,
-      user: { ...DEMO_ACCOUNT.user },
-    });
+    for (const account of [DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT]) {
+      this.#accounts.set(account.email, { password: account.password, user: { ...account.user } });
+    }
   }
 
   hasAccount(email: string): boolean {

@@ -4,7 +4,7 @@ import { createServer } from "node:net";
 import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { DEMO_VERIFICATION_CODE } from "./auth-routes.js";
-import { DEMO_ACCOUNT } from "./demo-account.js";
+import { DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT } from "./demo-account.js";
 import { makeCertificate } from "./test-support/tls.js";
 
 const CLI = fileURLToPath(new URL("../dist/cli.js", import.meta.url));
@@ -57,6 +57,7 @@ describe("fake gateway CLI", () => {
         email: DEMO_ACCOUNT.email,
         password: DEMO_ACCOUNT.password,
         verificationCode: DEMO_VERIFICATION_CODE,
+        second: { email: SECOND_DEMO_ACCOUNT.email, password: SECOND_DEMO_ACCOUNT.password },
       },
     };
     expect(line).toBe(`${JSON.stringify(expected)}\n`);

@@ -4,14 +4,16 @@ import { readFile } from "node:fs/promises";
 import { installApprovalResolver } from "./approvals.js";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
-import { DEMO_ACCOUNT } from "./demo-account.js";
+import { DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT } from "./demo-account.js";
 import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
 
-// The scripted agent plays plan and cascade turns, so the demo offers those modes.
+// The scripted agent plays plan and cascade turns and background agents, so the demo offers
+// those modes and agents.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
-  features: { client: { plan_mode: true, cascade: true } },
+  capabilities: ["cloud_agent"],
+  features: { client: { plan_mode: true, cascade: true, cloud_agent: true } },
 };
 
 async function main(): Promise<void> {
@@ -46,6 +48,7 @@ async function main(): Promise<void> {
       email: DEMO_ACCOUNT.email,
       password: DEMO_ACCOUNT.password,
       verificationCode: DEMO_VERIFICATION_CODE,
+      second: { email: SECOND_DEMO_ACCOUNT.email, password: SECOND_DEMO_ACCOUNT.password },
     },
   };
   process.stdout.write(`${JSON.stringify(ready)}\n`);

@@ -1,12 +1,14 @@
 // The scripted agent of the demo gateway (./scripts/run): a new session is greeted with a short
 // exchange in a conversation of its own, and every chat turn (a remote command's too) is
-// answered with a streamed reply; plan-mode and cascade requests run as the plan agent plays them.
+// answered with a streamed reply; plan-mode and cascade requests run as the plan agent plays them,
+// and background agents as the scripted background agents play them.
 // The greeting's ids are fixed, so a desktop that already holds it stores nothing twice.
 import { randomUUID } from "node:crypto";
 import { streamReply } from "./chat-replies.js";
 import { ConnectionError } from "./connections.js";
 import type { GatewayFrame } from "@quorvantel/shared";
 import type { FakeGateway } from "./gateway.js";
+import { installBackgroundAgents } from "./background-agents.js";
 import { installPlanAgent } from "./plan-agent.js";
 import { isObject, type JsonObject } from "./json.js";
 
@@ -72,10 +74,13 @@ function react(gateway: FakeGateway, connection: number, frame: GatewayFrame & J
 
 /** Paced so a person sees a plan's and a flow's steps move one after another. */
 const DEMO_STEP_DELAY_MS = 700;
+/** A background agent's steps take a little longer, as a real one's do. */
+const DEMO_AGENT_DELAY_MS = 1500;
 
 /** Lets the demo agent answer on every connection; returns the undo. */
 export function installDemoAgent(gateway: FakeGateway): () => void {
   const plans = installPlanAgent(gateway, { stepDelayMs: DEMO_STEP_DELAY_MS });
+  const agents = installBackgroundAgents(gateway, { stepDelayMs: DEMO_AGENT_DELAY_MS });
   const chat = gateway.onFrame(({ connection, frame }) => {
     if (frame === null) return;
     try {
@@ -88,5 +93,6 @@ export function installDemoAgent(gateway: FakeGateway): () => void {
   return () => {
     chat();
     plans.uninstall();
+    agents.uninstall();
   };
 }

@@ -15,7 +15,20 @@ export {
 } from "./billing-answers.js";
 export { DEMO_VERIFICATION_CODE, installAuthRoutes, installDemoRoutes } from "./auth-routes.js";
 export { AuthBook, type AccountUser, type IssuedSession } from "./auth-sessions.js";
-export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT } from "./demo-account.js";
+export { DEMO_ACCESS_TOKEN, DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT } from "./demo-account.js";
+export {
+  DEMO_ESTIMATE,
+  demoSavings,
+  installConductor,
+  type CapState,
+  type Conductor,
+} from "./conductor.js";
+export {
+  acceptsPreference,
+  DEMO_CONDUCTOR_PREFERENCES,
+  PreferenceBook,
+  type PreferenceWrite,
+} from "./user-preferences.js";
 export {
   requestConversations,
   runMobileCommand,
@@ -29,6 +42,13 @@ export {
 export { scriptChatReplies, type ChatScript, type ScriptedReply } from "./chat-script.js";
 export { installDemoAgent } from "./demo-agent.js";
 export { installPlanAgent, PlanAgent, type PlanAgentOptions } from "./plan-agent.js";
+export {
+  BackgroundAgents,
+  installBackgroundAgents,
+  type BackgroundAgentOptions,
+  type FakeAgentLists,
+  type FakeAgentRecord,
+} from "./background-agents.js";
 export {
   CustomModeBook,
   GENERATION_USAGE,

@@ -6,6 +6,7 @@
 import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionError } from "./connections.js";
 import type { FakeGateway } from "./gateway.js";
+import { Pacer } from "./pacer.js";
 import { isObject, type JsonObject } from "./json.js";
 
 export interface PlanAgentOptions {
@@ -68,38 +69,13 @@ export class PlanAgent {
   flow: RunningFlow | null = null;
   #counter = 0;
   readonly #gateway: FakeGateway;
-  readonly #delayMs: number;
+  readonly #pacer: Pacer;
   readonly #failingStep: string | undefined;
-  readonly #timers = new Set<ReturnType<typeof setTimeout>>();
 
   constructor(gateway: FakeGateway, options: PlanAgentOptions) {
     this.#gateway = gateway;
-    this.#delayMs = options.stepDelayMs ?? 0;
+    this.#pacer = new Pacer(gateway, options.stepDelayMs ?? 0);
     this.#failingStep = options.failingFlowStep;
-  }
-
-  /** Sends the frames one pause apart (at once without a pause). */
-  #sendPaced(connection: number, frames: (() => GatewayFrame)[]): void {
-    frames.forEach((frame, index) => {
-      const send = () => this.#gateway.send(frame(), { connection });
-      if (this.#delayMs === 0) {
-        send();
-        return;
-      }
-      const timer = setTimeout(
-        () => {
-          this.#timers.delete(timer);
-          try {
-            send();
-          } catch (error) {
-            // The desktop went away meanwhile: the rest is for the snapshot to tell.
-            if (!(error instanceof ConnectionError)) throw error;
-          }
-        },
-        this.#delayMs * (index + 1),
-      );
-      this.#timers.add(timer);
-    });
   }
 
   generate(connection: number, turn: JsonObject): void {
@@ -144,7 +120,7 @@ export class PlanAgent {
       plan.status = "completed";
       return { type: "ai.plan.complete", data: { planId: plan.id } };
     });
-    this.#sendPaced(connection, frames);
+    this.#pacer.send(connection, frames);
   }
 
   /** Applies one step change of a draft plan and answers the plan as it now is. */
@@ -200,7 +176,7 @@ export class PlanAgent {
     const [read] = flow.steps;
     if (read === undefined) return;
     const failing = read.id === this.#failingStep;
-    this.#sendPaced(connection, [
+    this.#pacer.send(connection, [
       () => ({
         type: "cascade.flow.created",
         data: scoped({
@@ -254,7 +230,7 @@ export class PlanAgent {
     const action = text(request.action);
     if (action === "abort") {
       this.flow = null;
-      this.#sendPaced(connection, [() => ({ type: "cascade.flow.cancelled", data: scoped({}) })]);
+      this.#pacer.send(connection, [() => ({ type: "cascade.flow.cancelled", data: scoped({}) })]);
       return;
     }
     const resumed: (() => GatewayFrame)[] = [
@@ -268,7 +244,7 @@ export class PlanAgent {
     } else {
       failed.status = "skipped";
     }
-    this.#sendPaced(connection, [...resumed, ...this.#untilApproval(flow, failed, scoped)]);
+    this.#pacer.send(connection, [...resumed, ...this.#untilApproval(flow, failed, scoped)]);
   }
 
   approveStep(connection: number, request: JsonObject): void {
@@ -278,7 +254,7 @@ export class PlanAgent {
     if (approved?.status !== "waiting_approval") return;
     const scoped = this.#flowScope(flow);
     const rest = flow.steps.slice(flow.steps.indexOf(approved) + 1);
-    this.#sendPaced(connection, [
+    this.#pacer.send(connection, [
       () => this.#stepFrame(approved, "approved", "running", scoped),
       () => this.#stepFrame(approved, "completed", "completed", scoped),
       ...rest.flatMap((step) => [
@@ -339,8 +315,7 @@ export class PlanAgent {
   }
 
   stop(): void {
-    for (const timer of this.#timers) clearTimeout(timer);
-    this.#timers.clear();
+    this.#pacer.stop();
   }
 }
 

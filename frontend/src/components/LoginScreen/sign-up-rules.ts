@@ -49,9 +49,4 @@ export function signUpRecord(input: SignUpInput) {
   };
 }
 
-/** An error's own message, or the fallback when it has none. */
-export function failureText(error: unknown, fallback: string): string {
-  const message =
-    error instanceof Error ? error.message : typeof error === "string" ? error : undefined;
-  return message !== undefined && message !== "" ? message : fallback;
-}
+export { failureText } from "../../lib/failure-text";

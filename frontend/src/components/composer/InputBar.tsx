@@ -10,6 +10,7 @@ import {
   type DragEvent,
   type KeyboardEvent,
 } from "react";
+import { useConductorPreflight } from "../../hooks/use-conductor-preflight";
 import { useWindowFileDrops } from "../../hooks/use-window-file-drops";
 import { buildAttachmentPrompt, type ChatAttachment } from "../../lib/chat-attachments";
 import {
@@ -19,11 +20,12 @@ import {
   type SlashMatch,
 } from "../../lib/skill-slugs";
 import { useSessionStore } from "../../stores/session-store";
+import { ConductorNotices } from "../conductor/ConductorNotices";
 import { Icon } from "../icons";
 import { AttachmentChips } from "./AttachmentChips";
 import { filesOf } from "./attach-files";
 import { ByokToolWarning } from "./ByokToolWarning";
-import { notifyPromptWatcher, useInstalledSkills } from "./composer-places";
+import { useInstalledSkills } from "./composer-places";
 import { PermissionMenu } from "./PermissionMenu";
 import { SkillSlashPicker } from "./SkillSlashPicker";
 import { useAttachments } from "./use-attachments";
@@ -71,6 +73,7 @@ export function InputBar({
   const files = useAttachments(disabled);
   const skills = useInstalledSkills();
   const conversationId = useSessionStore((state) => state.conversationId);
+  const onPromptChange = useConductorPreflight(conversationId ?? "");
 
   useWindowFileDrops({
     onDragging: setDragOver,
@@ -112,7 +115,7 @@ export function InputBar({
   const changeText = (next: string, nextCaret: number) => {
     setText(next);
     setCaret(nextCaret);
-    notifyPromptWatcher(conversationId, next);
+    onPromptChange(next);
   };
 
   const putCaret = (next: string, nextCaret: number) => {
@@ -220,6 +223,7 @@ export function InputBar({
         />
       )}
       <ByokToolWarning />
+      <ConductorNotices onAccept={() => void submit()} />
       <AttachmentChips attachments={files.attachments} onRemove={files.remove} />
       <div className="qv-composer__box">
         <textarea

@@ -15,10 +15,3 @@ const NO_SKILLS: InstalledSkills = { entries: [], installedIds: [] };
 export function useInstalledSkills(): InstalledSkills {
   return NO_SKILLS;
 }
-
-/**
- * The cost conductor's prompt watcher hears every change of the text; it has no listener until
- * the conductor exists.
- */
-export const notifyPromptWatcher: (conversationId: string | null, text: string) => void = () =>
-  undefined;

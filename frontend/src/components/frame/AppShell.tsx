@@ -1,5 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { titleBarInset } from "../../lib/platform";
+import { GATEWAY_HTTP } from "../../config/build-constants";
+import { useConductorPreferencesHydration } from "../../hooks/use-conductor-preferences";
 import { useServerConversations } from "../../hooks/use-server-conversations";
 import { useShellShortcuts } from "../../hooks/use-shell-shortcuts";
 import { useUpdateCheck } from "../../hooks/use-update-check";
@@ -17,6 +19,7 @@ export function AppShell({ children }: { children: ReactNode }) {
   useUpdateCheck();
   useShellShortcuts();
   useServerConversations();
+  useConductorPreferencesHydration(GATEWAY_HTTP);
   useEffect(() => {
     void useUIStore.getState().hydrate();
   }, []);

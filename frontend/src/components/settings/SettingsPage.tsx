@@ -2,6 +2,7 @@ import { useRef, type ReactNode } from "react";
 import { GATEWAY_HTTP } from "../../config/build-constants";
 import { updateUserLanguagePreference } from "../../lib/api/api-models";
 import { useAuthStore } from "../../stores/auth-store";
+import { ConductorSettingsPanel } from "../conductor/ConductorSettingsPanel";
 import { UnavailablePanelsStrip } from "../frame/UnavailablePanelsStrip";
 import { CustomModesPanel } from "../custom-modes/CustomModesPanel";
 import { LanguagePicker } from "../LanguagePicker";
@@ -56,7 +57,7 @@ function sectionContent(id: SettingsSectionId): ReactNode {
     case "language":
       return <LanguagePicker saveLanguage={saveLanguage} />;
     case "conductor":
-      return <PanelPlace panel="conductor-settings" label="Cost Conductor settings" />;
+      return <ConductorSettingsPanel />;
     case "shortcuts":
       return <ShortcutCheatSheet />;
     case "diagnostics":

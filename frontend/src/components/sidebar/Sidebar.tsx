@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { useSessionStore } from "../../stores/session-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
-import { ViewPlace } from "../ViewPlace";
+import { ConductorSavingsCard } from "../conductor/ConductorSavingsCard";
 import { AccountMenu } from "./AccountMenu";
 import { ChatsSection } from "./ChatsSection";
 import { FilesSection } from "./FilesSection";
@@ -29,7 +29,7 @@ export function Sidebar() {
         <FilesSection />
       </div>
       <div className="qv-sidebar__conductor">
-        <ViewPlace view="conductor-savings" label="Conductor savings" />
+        <ConductorSavingsCard />
       </div>
       <AccountMenu />
     </div>

@@ -7,6 +7,8 @@ export interface PageRequest {
   token?: string | null;
   /** Sent as JSON; a text is sent as it is. */
   body?: unknown;
+  /** Cancels the request. */
+  signal?: AbortSignal;
 }
 
 export interface PageAnswer {
@@ -37,6 +39,7 @@ export async function pageRequest(
     method: request.method ?? "GET",
     headers,
     body,
+    signal: request.signal,
   });
   const text = await response.text();
   return { status: response.status, ok: response.ok, body: parseJson(text) };

@@ -30,13 +30,19 @@ export function portalTarget(address: unknown, base: string = DASHBOARD_URL): st
 /**
  * Opens a web address in the system browser through the shell's opener; when that fails, as a
  * new window without opener or referrer. Anything but http or https is not opened at all.
+ * Answers whether the address was handed on.
  */
-export async function openWebAddress(address: string): Promise<void> {
+export async function openWebAddress(address: string): Promise<boolean> {
   const safe = webAddress(address);
-  if (safe === null) return;
+  if (safe === null) return false;
   try {
     await openUrl(safe);
   } catch {
-    window.open(safe, "_blank", "noopener,noreferrer");
+    try {
+      window.open(safe, "_blank", "noopener,noreferrer");
+    } catch {
+      return false;
+    }
   }
+  return true;
 }
