@@ -15,6 +15,9 @@ import { GATEWAY_HTTP } from "./config/build-constants";
 import "./gateway/conductor-messages";
 // The gateway's replies to key requests settle them before the main routing.
 import "./gateway/byok-requests";
+// File checkpoint replies and the gateway's TODO lists and fixes fill their stores.
+import "./gateway/checkpoint-messages";
+import "./gateway/todo-messages";
 // The agent's streamed replies, conversation messages and tool reports fill the chat timeline.
 import "./gateway/chat/places";
 // The gateway's MCP requests start, call and stop the core's MCP servers.

@@ -125,10 +125,18 @@ export function installGatewayRelay(double: NativeDouble, url: string): RelaySta
  * window and system answers the frame asks for, and the gateway relay to the test's gateway.
  */
 export function installRelayedDouble(setup: HarnessSetup): RelayState {
+  return installRelayedPageDouble(setup).relay;
+}
+
+/** The same, with the double, for a page that answers more commands itself. */
+export function installRelayedPageDouble(setup: HarnessSetup): {
+  double: NativeDouble;
+  relay: RelayState;
+} {
   const double = installNativeDouble();
   installStoreDouble(double, setup.files ?? {});
   double.handle("plugin:window|is_focused", () => true);
   double.handle("system_target_triple", () => "linux-x86_64");
   double.handle("system_set_badge_count", () => null);
-  return installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  return { double, relay: installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws") };
 }

@@ -157,3 +157,24 @@ declare global {
     __cardsBench?: CardsBench;
   }
 }
+
+/** The TODO view's measurements in the browser, for the benchmark. */
+export interface TodoBench {
+  /**
+   * Scans `count` generated items: milliseconds until the scan (with its sync) has finished,
+   * until the first frame shows its rows, and of the enrichment and the sort alone.
+   */
+  scan(count: number): Promise<{
+    scanToStore: number;
+    scanToFirstRows: number;
+    enrich: number;
+    sort: number;
+    rowsInPage: number;
+  }>;
+}
+
+declare global {
+  interface Window {
+    __todoBench?: TodoBench;
+  }
+}

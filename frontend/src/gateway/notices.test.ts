@@ -4,7 +4,9 @@ import { useConnectionStore } from "../stores/connection-store";
 import { useCustomModesStore } from "../stores/custom-modes-store";
 import { useSessionStore } from "../stores/session-store";
 import { useTurboStore } from "../stores/turbo-store";
+import { pageAtomStore } from "../atoms/atom-store";
 import { accountNoticeFor } from "./account-notices";
+import { dispatchWsEvent } from "./dispatch";
 import { readAgentWorklog, registerAgentWorklogSink } from "./agent-worklog";
 import { registerSystemNoticeSink, type SystemNotice } from "./system-notices";
 import { deliver, startGatewayHarness } from "./test-support";
@@ -170,13 +172,48 @@ describe("turbo mode", () => {
     expect(notices).toEqual([{ variant: "info", text }]);
   });
 
+  it("notes when the gateway approved or blocked on its own, and what", () => {
+    deliver({ type: "turbo_mode.auto_approved", data: { operation: ["a"] } });
+    deliver({
+      type: "turbo_mode.blocked",
+      data: { reason: "", operation: { toolName: "t", command: "rm" } },
+    });
+    const { lastAutoApproved, lastBlocked } = useTurboStore.getState();
+    expect(lastAutoApproved).toEqual({ at: expect.any(Number) as number });
+    expect(lastBlocked).toEqual({ at: expect.any(Number) as number, summary: "t rm" });
+    expect(notices.map((notice) => notice.text)).toEqual([
+      "Turbo auto-approved an operation.",
+      "Turbo blocked: t rm",
+    ]);
+  });
+
+  it.each([
+    ["the flag given", { enabled: false, config: { enabled: true } }, true, false],
+    ["the configuration's own flag without one", { config: { enabled: true } }, false, true],
+    ["the previous flag with neither", { config: { safeCommandsOnly: true } }, true, true],
+    [
+      "the previous flag when the flag is no boolean",
+      { enabled: "true", config: null },
+      false,
+      false,
+    ],
+  ])("a configuration update follows %s", (_name, data, before, after) => {
+    useTurboStore.setState({ enabled: before });
+    deliver({ type: "turbo_mode.config_updated", data });
+    expect(useTurboStore.getState()).toMatchObject({ hydrated: true, enabled: after });
+  });
+
   it("follows the status and configuration and clears on a disconnect", () => {
+    expect(useTurboStore.getState().hydrated).toBe(false);
     deliver({ type: "turbo_mode.status", data: { enabled: true, config: { maxOps: 3 } } });
     expect(useTurboStore.getState()).toMatchObject({ enabled: true, config: { maxOps: 3 } });
     deliver({ type: "turbo_mode.config_updated", data: { config: [1], enabled: "yes" } });
     expect(useTurboStore.getState()).toMatchObject({ enabled: true, config: null });
     deliver({ type: "turbo_mode.status", data: { enabled: "true" } });
     expect(useTurboStore.getState().enabled).toBe(false);
+    deliver({ type: "turbo_mode.status", data: { enabled: true } });
+    dispatchWsEvent({ kind: "status", status: "disconnected" }, pageAtomStore);
+    expect(useTurboStore.getState()).toMatchObject({ hydrated: false, enabled: false });
   });
 
   it.each([

@@ -1,13 +1,13 @@
 // The gateway's turbo-mode messages: its state and configuration, and what it approved or
 // blocked on its own.
 import { isObject } from "../lib/json";
-import { useTurboStore, type TurboConfig } from "../stores/turbo-store";
+import { useTurboStore, type TurboModeConfig } from "../stores/turbo-store";
 import { readOptionalString } from "./gateway-record";
 import type { RoutedMessage } from "./handler-registry";
 import { frameErrorText, reportGatewayError } from "./report";
 import { showSystemNotice } from "./system-notices";
 
-function configOf(value: unknown): TurboConfig | null {
+function configOf(value: unknown): TurboModeConfig | null {
   return isObject(value) ? value : null;
 }
 

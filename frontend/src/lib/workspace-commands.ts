@@ -1,5 +1,5 @@
-// The page's wrappers of the core's workspace commands: the folder picker and the listing,
-// reading and writing of files inside the open workspace.
+// The page's wrappers of the core's workspace commands: the folder picker, the listing, reading
+// and writing of files inside the open workspace, and the TODO scan.
 import type { WorkspaceInfo } from "../types/session";
 import { invoke } from "./native";
 
@@ -43,4 +43,49 @@ export async function workspaceWriteFile(
   content: string,
 ): Promise<void> {
   await invoke("workspace_write_file", { workspace, path, content });
+}
+
+export type TodoMarker = "TODO" | "FIXME" | "HACK" | "NOTE";
+
+/** One comment the scanner found, as the core answers it. */
+export interface TodoScanItem {
+  text: string;
+  fileUri: string;
+  line: number;
+  type: TodoMarker;
+  relativePath?: string;
+  column?: number | null;
+  sourceLine?: string;
+  assignee?: string | null;
+  language?: string | null;
+  /** RFC 3339. */
+  lastModifiedAt?: string;
+  ageDays?: number;
+  freshness?: "fresh" | "recent" | "aging" | "stale";
+  /** 0 to 100. */
+  riskScore?: number;
+  riskLevel?: "low" | "medium" | "high" | "critical";
+}
+
+export interface TodoScanSummary {
+  total: number;
+  scannedFiles: number;
+  matchedFiles: number;
+  durationMs: number;
+  /** RFC 3339. */
+  lastScanAt: string;
+  byType: Record<string, number>;
+  byAssignee: Record<string, number>;
+  highRiskCount: number;
+  staleCount: number;
+}
+
+export interface TodoScanResult {
+  todos: TodoScanItem[];
+  summary: TodoScanSummary;
+}
+
+/** Scans the workspace's text files for TODO, FIXME, HACK and NOTE comments, scored by risk. */
+export function workspaceScanTodos(workspace: string): Promise<TodoScanResult> {
+  return invoke<TodoScanResult>("workspace_scan_todos", { workspace });
 }

@@ -1,6 +1,7 @@
 import { lazy, Suspense } from "react";
 import { ChatPane } from "../components/ChatPane/ChatPane";
 import { SettingsPage } from "../components/settings/SettingsPage";
+import { TodoTab } from "../components/todos/TodoTab";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
 import { OperationsAgents } from "./OperationsAgents";
@@ -16,7 +17,7 @@ export function MainViewContent() {
     case "library":
       return <ViewPlace view="library" label="Library" />;
     case "todos":
-      return <ViewPlace view="todos" label="TODOs" />;
+      return <TodoTab />;
     case "settings":
       return <SettingsPage />;
     case "editor":

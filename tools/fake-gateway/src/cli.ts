@@ -3,17 +3,19 @@ import { fstatSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { installApprovalResolver } from "./approvals.js";
 import { DEMO_VERIFICATION_CODE, installDemoRoutes } from "./auth-routes.js";
+import { installCheckpoints } from "./checkpoints.js";
 import { parseCliArgs, USAGE, UsageError } from "./cli-args.js";
 import { DEMO_ACCOUNT, SECOND_DEMO_ACCOUNT } from "./demo-account.js";
 import { installDemoAgent } from "./demo-agent.js";
 import type { HelloAckGrants } from "./connections.js";
 import { startFakeGateway, type FakeGateway } from "./gateway.js";
+import { installTodos } from "./todos.js";
 
 // The scripted agent plays plan and cascade turns and background agents, so the demo offers
-// those modes and agents.
+// those modes and agents, and the file checkpoints the gateway keeps.
 const DEMO_AGENT_GRANTS: HelloAckGrants = {
-  capabilities: ["cloud_agent"],
-  features: { client: { plan_mode: true, cascade: true, cloud_agent: true } },
+  capabilities: ["cloud_agent", "checkpoint"],
+  features: { client: { plan_mode: true, cascade: true, cloud_agent: true, checkpoint: true } },
 };
 
 async function main(): Promise<void> {
@@ -37,6 +39,8 @@ async function main(): Promise<void> {
   });
   installDemoRoutes(gateway);
   installApprovalResolver(gateway);
+  installCheckpoints(gateway);
+  installTodos(gateway);
   if (options.demoAgent === true) installDemoAgent(gateway);
   stopOnShutdownRequest(gateway);
   // The parent reads this one line to learn where the gateway listens and how to sign in.

@@ -86,3 +86,11 @@ export {
   type BatchApprovalOptions,
   type ToolApprovalOptions,
 } from "./approvals.js";
+export {
+  CheckpointBook,
+  installCheckpoints,
+  type CheckpointRequestType,
+  type StoredCheckpoint,
+} from "./checkpoints.js";
+export { installTodos, type TodoBook, type TodoSync } from "./todos.js";
+export { installTurboMode, type TurboMode } from "./turbo-mode.js";

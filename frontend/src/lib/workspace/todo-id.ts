@@ -2,10 +2,9 @@
 // items of a scan share one. Cutting the encoded text short would give every item of a
 // workspace under a long common folder path the same id, so the whole text is encoded.
 
+const encoder = new TextEncoder();
+
 /** Standard Base64 of the UTF-8 bytes of "<fileUri>:<line>". */
 export function todoItemId(fileUri: string, line: number): string {
-  const bytes = new TextEncoder().encode(`${fileUri}:${line}`);
-  let binary = "";
-  for (const byte of bytes) binary += String.fromCharCode(byte);
-  return btoa(binary);
+  return btoa(String.fromCharCode(...encoder.encode(`${fileUri}:${line}`)));
 }
