@@ -124,6 +124,13 @@ describe("Cost Conductor", () => {
     conductor.pushCapState(BLOCKED, "hit");
     await cap.waitFor();
 
+    env.gateway.send({
+      type: "guardian.tool.classified",
+      data: { toolName: "run_command", riskLevel: "high", source: "rules", confidence: 0.9 },
+    });
+    const verdict = page.getByRole("status", { name: "Guardian risk: high on run_command" });
+    expect(await verdict.textContent()).toBe("●HIGH·run_command(rules)");
+
     // Approve & Send sends the typed message as Enter would.
     await banner.getByRole("button", { name: "Approve & Send" }).click();
     await poll(

@@ -75,9 +75,27 @@ export interface ActivityBench {
   update(index: number): number;
 }
 
+/** The operations harness's measurements, for the benchmark. */
+export interface OperationsBench {
+  /** Gives the workspace index `count` files. */
+  index(count: number): void;
+  /** Milliseconds to filter and draw the context picker for the filter text given. */
+  type(text: string): number;
+  /**
+   * Streams output into a running command at the rate given, opens the operations view after
+   * half a second, and stops after `seconds`: the open's milliseconds, the chunks sent, the
+   * seconds taken and the long tasks (over 50 ms) seen meanwhile.
+   */
+  openWhileStreaming(
+    chunksPerSecond: number,
+    seconds: number,
+  ): Promise<{ openMs: number; chunks: number; elapsed: number; longTasks: number[] }>;
+}
+
 declare global {
   interface Window {
     __activityBench?: ActivityBench;
+    __operationsBench?: OperationsBench;
     __QV_HARNESS__?: HarnessSetup & SignInHarnessSetup;
     __QV_SIGN_IN__?: SignInHarnessControls;
     __QV_BYOK__?: ByokHarnessControls;

@@ -6,8 +6,10 @@ import { useMcpManagerStore } from "../stores/mcp-manager-store";
 import {
   addCustomMcpServer,
   applyMcpGatewayMessage,
+  installMcpServer,
   requestMcpHydration,
   toggleMcpServer,
+  uninstallMcpServer,
 } from "./mcp-runtime";
 import { deliver, startGatewayHarness, type GatewayHarness } from "./test-support";
 
@@ -377,6 +379,35 @@ describe("the manager panel's requests", () => {
     ]);
     expect(useMcpManagerStore.getState()).toMatchObject({ busyServerIds: ["gh"], error: null });
     vi.restoreAllMocks();
+  });
+  it.each([
+    ["install", () => installMcpServer("gh")],
+    ["start", () => toggleMcpServer("gh", true)],
+    ["stop", () => toggleMcpServer("gh", false)],
+    ["uninstall", () => uninstallMcpServer("gh")],
+    [
+      "add and start",
+      () =>
+        addCustomMcpServer({
+          serverId: "gh",
+          command: "npx",
+          args: [],
+          env: {},
+          source: "local",
+          trusted: false,
+          localApprovalGranted: true,
+        }),
+    ],
+  ])("frees the server and shows why when %s cannot be sent", async (_name, request) => {
+    harness.native.handle("ws_send", () => {
+      throw new Error("not connected");
+    });
+    useMcpManagerStore.getState().setBusy("other", true);
+    await request();
+    expect(useMcpManagerStore.getState()).toMatchObject({
+      busyServerIds: ["other"],
+      error: "not connected",
+    });
   });
 });
 

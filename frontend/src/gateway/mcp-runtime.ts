@@ -358,36 +358,46 @@ export async function requestMcpHydration(): Promise<void> {
   ]);
 }
 
-function markBusy(serverId: string): void {
+/**
+ * Runs one of the panel's requests about a server: the server is busy until the gateway's
+ * answer, and the store's old error is cleared. A request that cannot be sent frees the server
+ * again and leaves its reason in the store, since no answer will ever come for it.
+ */
+async function requestForServer(serverId: string, request: () => Promise<void>): Promise<void> {
   const store = useMcpManagerStore.getState();
   store.setBusy(serverId, true);
   store.setError(null);
+  try {
+    await request();
+  } catch (error) {
+    store.setBusy(serverId, false);
+    store.setError(errorText(error));
+  }
 }
 
 export function installMcpServer(serverId: string): Promise<void> {
-  markBusy(serverId);
-  return send(
-    "mcp_discovery.install",
-    { serverId },
-    `desktop-mcp-install-${serverId}-${Date.now()}`,
+  return requestForServer(serverId, () =>
+    send("mcp_discovery.install", { serverId }, `desktop-mcp-install-${serverId}-${Date.now()}`),
   );
 }
 
 export function toggleMcpServer(serverId: string, enabled: boolean): Promise<void> {
-  markBusy(serverId);
-  return send(
-    "mcp_discovery.toggle_server",
-    { serverId, enabled },
-    `desktop-mcp-toggle-${serverId}-${Date.now()}`,
+  return requestForServer(serverId, () =>
+    send(
+      "mcp_discovery.toggle_server",
+      { serverId, enabled },
+      `desktop-mcp-toggle-${serverId}-${Date.now()}`,
+    ),
   );
 }
 
 export function uninstallMcpServer(serverId: string): Promise<void> {
-  markBusy(serverId);
-  return send(
-    "mcp_discovery.uninstall",
-    { serverId },
-    `desktop-mcp-uninstall-${serverId}-${Date.now()}`,
+  return requestForServer(serverId, () =>
+    send(
+      "mcp_discovery.uninstall",
+      { serverId },
+      `desktop-mcp-uninstall-${serverId}-${Date.now()}`,
+    ),
   );
 }
 
@@ -395,14 +405,15 @@ export function uninstallMcpServer(serverId: string): Promise<void> {
  * Adds a server the user configured in this app. Its approval is recorded first, so that the
  * gateway's later start of exactly this configuration is honoured as locally approved.
  */
-export async function addCustomMcpServer(config: McpServerConfig): Promise<void> {
-  markBusy(config.serverId);
-  if (config.localApprovalGranted) await recordLocalApproval(config);
-  await send(
-    "mcp.custom.add",
-    { serverId: config.serverId, config },
-    `desktop-mcp-custom-${config.serverId}-${Date.now()}`,
-  );
+export function addCustomMcpServer(config: McpServerConfig): Promise<void> {
+  return requestForServer(config.serverId, async () => {
+    if (config.localApprovalGranted) await recordLocalApproval(config);
+    await send(
+      "mcp.custom.add",
+      { serverId: config.serverId, config },
+      `desktop-mcp-custom-${config.serverId}-${Date.now()}`,
+    );
+  });
 }
 
 registerGatewayHandler("mcpRequest", handleMcpRequest);

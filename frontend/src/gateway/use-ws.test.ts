@@ -1,5 +1,5 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 import { installStoreDouble } from "../lib/native/store-testing";
 import {
@@ -96,7 +96,13 @@ describe("token freshness", () => {
     [60, "fresh-token"],
     [61, "stale-soon"],
   ])("the hello of a token %i s from expiry carries %s", async (left, sentToken) => {
-    const token = jwt({ exp: Math.floor(Date.now() / 1000) + left });
+    // The clock stands still: on a loaded machine a second may pass before the hello.
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(now);
+    onTestFinished(() => {
+      vi.useRealTimers();
+    });
+    const token = jwt({ exp: now / 1000 + left });
     const refresh = vi.fn(() => Promise.resolve({ accessToken: "fresh-token" }));
     setWsTokenRefresher(refresh);
     renderHook(() => useWs());

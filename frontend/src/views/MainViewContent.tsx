@@ -1,10 +1,10 @@
 import { lazy, Suspense } from "react";
 import { ChatPane } from "../components/ChatPane/ChatPane";
+import { OperationsCenter } from "../components/operations/OperationsCenter";
 import { SettingsPage } from "../components/settings/SettingsPage";
 import { TodoTab } from "../components/todos/TodoTab";
 import { CenteredLine, ViewPlace } from "../components/ViewPlace";
 import { useUIStore } from "../stores/ui-store";
-import { OperationsAgents } from "./OperationsAgents";
 
 const EditorView = lazy(() => import("./EditorView"));
 
@@ -13,7 +13,7 @@ export function MainViewContent() {
   const view = useUIStore((state) => state.mainView);
   switch (view) {
     case "operations":
-      return <OperationsAgents />;
+      return <OperationsCenter />;
     case "library":
       return <ViewPlace view="library" label="Library" />;
     case "todos":

@@ -86,6 +86,7 @@ export {
   type BatchApprovalOptions,
   type ToolApprovalOptions,
 } from "./approvals.js";
+export { installMcpServers, McpServerBook, type McpListing } from "./mcp-servers.js";
 export {
   CheckpointBook,
   installCheckpoints,
