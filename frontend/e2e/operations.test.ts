@@ -162,6 +162,10 @@ describe("operations view in Chromium", () => {
     await serverRow("github").getByRole("button", { name: "Install" }).click();
     await serverRow("github").getByText("Running").waitFor();
     expect(await page.getByRole("group", { name: "Marketplace" }).locator("li").count()).toBe(1);
+    // The list asked for on the install may answer after the start and carry no tools yet; the
+    // gateway has the catalogue once the server runs, so a refresh shows them.
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await serverRow("github").locator(".qv-ops-chip").nth(1).waitFor();
     expect(await serverRow("github").locator(".qv-ops-chip").allTextContents()).toEqual([
       "echo",
       "add",

@@ -159,3 +159,94 @@ describe("cascade mode in Chromium", () => {
     }
   });
 });
+
+const sentOfType = (type: string) =>
+  gateway.frames.flatMap(({ frame }) => (frame?.type === type ? [frame] : []));
+
+async function saveScreenshot(name: string): Promise<void> {
+  if (SCREENSHOTS === undefined) return;
+  await mkdir(SCREENSHOTS, { recursive: true });
+  await page.screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
+}
+
+describe("the conversation's plan card", () => {
+  it("edits a draft step, accepts the plan and follows it to the end", async () => {
+    const planId = await generatePlan();
+    const card = page.locator(".qv-plan-card");
+    await card.getByRole("button", { name: "Accept plan" }).waitFor();
+    await card.getByRole("button", { name: "Edit" }).first().click();
+    const field = card.getByRole("textbox", { name: "Edit step 1" });
+    expect(await field.inputValue()).toBe("Read the project's README and build files");
+    await field.fill("Read the README only");
+    await saveScreenshot("plan-card-editing");
+    await card.getByRole("button", { name: "Save" }).click();
+    await card.locator(".qv-plan-card__description", { hasText: "Read the README only" }).waitFor();
+    expect(sentOfType("ai.plan.modify")).toMatchObject([
+      {
+        data: {
+          planId,
+          modifications: {
+            action: "update",
+            stepId: "step-1",
+            changes: { description: "Read the README only" },
+          },
+        },
+      },
+    ]);
+
+    await card.getByRole("button", { name: "Accept plan" }).click();
+    await card.locator('.qv-card-badge[data-status="completed"]').waitFor();
+    expect(sentOfType("ai.plan.accept")).toMatchObject([{ data: { planId } }]);
+    expect(await card.getByRole("button").count()).toBe(0);
+    await saveScreenshot("plan-card-completed");
+  });
+
+  it("without a runtime session Save keeps the field and its text", async () => {
+    await generatePlan();
+    const card = page.locator(".qv-plan-card");
+    await card.getByRole("button", { name: "Edit" }).first().click();
+    await card.getByRole("textbox", { name: "Edit step 1" }).fill("Keep what I typed");
+    await call("forgetRuntimeSession");
+    await card.getByRole("button", { name: "Save" }).click();
+    await until(`e2e.lastError() !== null`);
+    expect(await card.getByRole("textbox", { name: "Edit step 1" }).inputValue()).toBe(
+      "Keep what I typed",
+    );
+    expect(sentOfType("ai.plan.modify")).toEqual([]);
+  });
+});
+
+describe("the conversation's cascade card", () => {
+  it("retries a failed step, approves the waiting one and shows the flow complete", async () => {
+    uninstallAgent();
+    uninstallAgent = installPlanAgent(gateway, {
+      stepDelayMs: 60,
+      failingFlowStep: "read",
+    }).uninstall;
+    await call("setModes", "cascade", "auto_run");
+    expect(await call("send", "Fix the login bug")).toBe("sent");
+    const card = page.locator(".qv-cascade-card");
+    await card.getByRole("button", { name: "Retry" }).waitFor();
+    expect(await card.locator(".qv-card-badge").textContent()).toBe("awaiting recovery");
+    // At the row's start: the run details may float over its other end.
+    await card
+      .getByRole("option")
+      .first()
+      .click({ position: { x: 8, y: 8 } });
+    await card.getByText("1 selected").waitFor();
+    await saveScreenshot("cascade-card-recovery");
+    const flowId = await call<string>("activeCascadeFlowId");
+
+    await card.getByRole("button", { name: "Retry" }).click();
+    await card.getByRole("button", { name: "Approve step" }).click();
+    await card.locator('.qv-card-badge[data-status="completed"]').waitFor();
+    expect(sentOfType("cascade.step.recover")).toMatchObject([
+      { data: { flowId, stepId: "read", action: "retry" } },
+    ]);
+    expect(sentOfType("cascade.step.approve")).toMatchObject([
+      { data: { flowId, stepId: "edit" } },
+    ]);
+    expect(await card.getByRole("button").count()).toBe(0);
+    await saveScreenshot("cascade-card-completed");
+  });
+});

@@ -1,31 +1,13 @@
 // The chat list's speed in Chromium: a 2,000-item conversation opened at once, and a reply
 // streaming 50 tokens a second, counting which rows re-render. Prints figures beside their
 // targets; it fails only when the page cannot be measured or another row re-renders.
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchChromium, type Browser } from "../support/chromium";
-import { serveHarness } from "../support/harness";
-import type { BuiltPage } from "../support/preview";
+import { expect, it } from "vitest";
+import { median, ms, useBenchPage } from "../support/bench";
 
-let harness: BuiltPage;
-let browser: Browser;
-
-beforeAll(async () => {
-  // Measure the page as it ships: the production build of React, not its checking build.
-  process.env.NODE_ENV = "production";
-  [harness, browser] = await Promise.all([serveHarness("chat-bench.html"), launchChromium()]);
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
-const ms = (value: number) => `${value.toFixed(1)} ms`;
+const bench = useBenchPage("chat-bench.html");
 
 it("measures the chat list", async () => {
-  const page = await browser.context.newPage();
-  await page.goto(harness.url);
+  const page = await bench.open();
   await page.waitForFunction(() => window.__chatBench !== undefined);
   const open = (count: number) =>
     page.evaluate((n) => {

@@ -1,10 +1,12 @@
 // The chat list on its own, for the benchmark: a long conversation opened at once, and a reply
 // streaming into it while the rows that ran are counted.
 import { trackRenders } from "./render-tracker";
+import { I18nProvider } from "@lingui/react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { Message } from "../../src/components/Message/Message";
 import { MessageList } from "../../src/components/MessageList/MessageList";
+import { i18n } from "../../src/i18n/catalog";
 import type { TimelineItem } from "../../src/lib/timeline-types";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import type { ChatViewBench } from "./setup";
@@ -36,6 +38,13 @@ function conversation(count: number): TimelineItem[] {
 
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
 
+// The rows translate their texts, as inside the page's providers.
+const list = (
+  <I18nProvider i18n={i18n}>
+    <MessageList />
+  </I18nProvider>
+);
+
 const place = document.createElement("div");
 place.style.cssText = "height: 720px; width: 900px; display: flex; flex-direction: column;";
 
@@ -45,7 +54,7 @@ const bench: ChatViewBench = {
     useTimelineStore.setState({ timeline: conversation(count) });
     const root = createRoot(place);
     const start = performance.now();
-    flushSync(() => root.render(<MessageList />));
+    flushSync(() => root.render(list));
     place.getBoundingClientRect();
     const drawn = performance.now() - start;
     await nextFrame();
@@ -59,7 +68,7 @@ const bench: ChatViewBench = {
     useTimelineStore.getState().reset();
     useTimelineStore.setState({ timeline: conversation(count) });
     const root = createRoot(place);
-    flushSync(() => root.render(<MessageList />));
+    flushSync(() => root.render(list));
     await nextFrame();
     const timeline = useTimelineStore.getState();
     timeline.beginStream({ id: "streaming" });

@@ -1,32 +1,16 @@
 // The page's real root over the real bridge, signed in as a test user and pointed at the fake
 // gateway named in the address (?gateway=ws://...): what the gateway session's, the tool
 // requests' and the workspace's end-to-end checks drive. The chat's stream place records what
-// reaches it, in order, the agent's command runs are drawn beside the app, since no view of the
-// app shows them yet, and the session store's workspace and recent workspaces are there to read.
+// reaches it, in order, and the session store's workspace, recent workspaces and the agent's
+// command runs are there to read (the operations view draws the runs).
 import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { registerGatewayHandler } from "../../src/gateway/handler-registry";
-import { useCommandStore, type CommandRun } from "../../src/stores/command-store";
+import { useCommandStore } from "../../src/stores/command-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
-import "./native-live.css";
-
-function describeRun(run: CommandRun): string {
-  const output = [run.stdout, run.stderr, run.error].filter(Boolean).join("").trimEnd();
-  return `${run.requestId}  ${run.status}  $ ${run.command}\n${output}`;
-}
-
-function showCommandRuns(): void {
-  const panel = document.getElementById("e2e-command-runs");
-  if (panel === null) return;
-  const draw = () => {
-    panel.textContent = useCommandStore.getState().runs.map(describeRun).join("\n\n");
-  };
-  useCommandStore.subscribe(draw);
-  draw();
-}
 
 function start(): void {
   const query = new URLSearchParams(window.location.search);
@@ -37,7 +21,6 @@ function start(): void {
     streamed.push([type, frame.replaySeq ?? null]);
   });
   renderSignedIn(<App auth={null} />);
-  showCommandRuns();
   const session = () => useSessionStore.getState();
   window.__e2e = {
     streamed,

@@ -7,6 +7,7 @@ import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { runtimeActions } from "../../src/hooks/use-runtime-actions";
 import { installStoreDouble } from "../../src/lib/native/store-testing";
 import { installNativeDouble } from "../../src/lib/native/testing";
+import { useConnectionStore } from "../../src/stores/connection-store";
 import { useActivityStore } from "../../src/stores/activity-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
@@ -40,6 +41,8 @@ function start(): void {
     acceptPlan: (planId: string) => runtimeActions.acceptPlan(planId),
     approveCascadeStep: (flowId: string, stepId: string) =>
       runtimeActions.approveCascadeStep(flowId, stepId),
+    forgetRuntimeSession: () => useSessionStore.setState({ runtimeSessionId: null }),
+    lastError: () => useConnectionStore.getState().lastError,
   };
 }
 

@@ -162,10 +162,17 @@ export interface ChatViewBench {
   ): Promise<{ times: number[]; streamingRenders: number; otherRows: string[] }>;
 }
 
+/** The tool-approval card's measurement in the browser, for the benchmark. */
+export interface CardsBench {
+  /** Milliseconds to draw and lay out the update preview of a `lines`-line file. */
+  updatePreview(lines: number, changes: number): number;
+}
+
 declare global {
   interface Window {
     __QV_PICKER__?: PickerHarnessControls;
     __chatBench?: ChatViewBench;
+    __cardsBench?: CardsBench;
   }
 }
 

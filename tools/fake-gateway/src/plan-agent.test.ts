@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { installPlanAgent } from "./plan-agent.js";
+import { installPlanAgent, type PlanAgentOptions } from "./plan-agent.js";
 import { validHello } from "./test-support/hello.js";
 import { usePlainGateway } from "./test-support/plain-gateway.js";
 import type { TestClient } from "./test-support/ws-client.js";
@@ -20,8 +20,8 @@ async function received(client: TestClient, count: number): Promise<Frame[]> {
   return frames;
 }
 
-async function connected(): Promise<TestClient> {
-  uninstall = installPlanAgent(fixture.gateway()).uninstall;
+async function connected(options: PlanAgentOptions = {}): Promise<TestClient> {
+  uninstall = installPlanAgent(fixture.gateway(), options).uninstall;
   const app = await fixture.open();
   app.ws.send(JSON.stringify(validHello));
   await app.next();
@@ -115,5 +115,54 @@ describe("the plan agent", () => {
     send(app, { type: "cascade_snapshot_request", correlationId: "snap-2-1", data: {} });
     const [snapshot] = await received(app, 1);
     expect(snapshot?.data).toEqual({});
+  });
+
+  it("edits a draft plan step by step and answers each change with the plan", async () => {
+    const app = await connected();
+    send(app, { type: "ai.plan.generate", data: { prompt: "Tidy" } });
+    const planId = ((await received(app, 4))[2]?.data.plan as { id: string }).id;
+    const modify = (modifications: Record<string, unknown>) =>
+      send(app, { type: "ai.plan.modify", data: { planId, modifications } });
+    modify({ action: "update", stepId: "step-1", changes: { description: "Read it all" } });
+    modify({ action: "remove", stepId: "step-2" });
+    modify({ action: "add", step: { description: "Ship it" } });
+    modify({ action: "reorder", stepIds: [] });
+    send(app, { type: "ai.plan.reject", data: { planId } });
+    const answers = await received(app, 4);
+    expect(answers.map((frame) => frame.type)).toEqual([
+      "ai.plan.modified",
+      "ai.plan.modified",
+      "ai.plan.modified",
+      "ai.plan.rejected",
+    ]);
+    const steps = (answers[2]?.data.plan as { steps: { description: string }[] }).steps;
+    expect(steps.map((step) => step.description)).toEqual([
+      "Read it all",
+      "Write the change and run the tests",
+      "Ship it",
+    ]);
+  });
+
+  it.each([
+    [
+      "retry",
+      [
+        "cascade.flow.started",
+        "cascade.step.started",
+        "cascade.step.completed",
+        "cascade.step.approval_required",
+      ],
+    ],
+    ["skip", ["cascade.flow.started", "cascade.step.approval_required"]],
+    ["abort", ["cascade.flow.cancelled"]],
+  ])("a failed step waits for recovery; %s goes on", async (action, frames) => {
+    const app = await connected({ failingFlowStep: "read" });
+    send(app, { type: "cascade.flow.create", data: { prompt: "Fix" } });
+    const start = await received(app, 4);
+    expect(start.map((frame) => frame.type).at(-1)).toBe("cascade.step.recovery_required");
+    const flowId = (start[0]?.data.flow as { id: string }).id;
+    send(app, { type: "cascade.step.recover", data: { flowId, stepId: "read", action } });
+    const rest = await received(app, frames.length);
+    expect(rest.map((frame) => frame.type)).toEqual(frames);
   });
 });

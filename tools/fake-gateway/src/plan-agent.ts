@@ -1,6 +1,7 @@
 // The scripted agent's plan mode and cascade mode: a plan request is answered with the planning
-// messages and a generated plan, which runs step by step once accepted; a cascade request becomes
-// a flow whose second step waits for approval. The plan and flow in progress are what the two
+// messages and a generated plan, which can be edited or rejected while a draft and runs step by
+// step once accepted; a cascade request becomes a flow whose second step waits for approval (and
+// whose chosen step may fail first and wait for a retry, skip or abort). The plan and flow in progress are what the two
 // snapshot requests of a reconnecting desktop are answered with.
 import type { GatewayFrame } from "@quorvantel/shared";
 import { ConnectionError } from "./connections.js";
@@ -11,6 +12,8 @@ import { isObject, type JsonObject } from "./json.js";
 export interface PlanAgentOptions {
   /** Pause between the messages of a running plan or flow, so a person can watch them move. */
   stepDelayMs?: number;
+  /** A flow step that fails on its first run and waits for the user's recovery. */
+  failingFlowStep?: string;
 }
 
 interface PlanStep {
@@ -67,10 +70,12 @@ export class PlanAgent {
   #counter = 0;
   readonly #gateway: FakeGateway;
   readonly #pacer: Pacer;
+  readonly #failingStep: string | undefined;
 
   constructor(gateway: FakeGateway, options: PlanAgentOptions) {
     this.#gateway = gateway;
     this.#pacer = new Pacer(gateway, options.stepDelayMs ?? 0);
+    this.#failingStep = options.failingFlowStep;
   }
 
   generate(connection: number, turn: JsonObject): void {
@@ -118,6 +123,43 @@ export class PlanAgent {
     this.#pacer.send(connection, frames);
   }
 
+  /** Applies one step change of a draft plan and answers the plan as it now is. */
+  modify(connection: number, request: JsonObject): void {
+    const plan = this.plan;
+    const change = isObject(request.modifications) ? request.modifications : {};
+    if (plan === null || plan.id !== text(request.planId) || plan.status !== "draft") return;
+    const stepId = text(change.stepId);
+    const description = (value: unknown) => (isObject(value) ? text(value.description) : undefined);
+    if (change.action === "remove") {
+      plan.steps = plan.steps.filter((step) => step.id !== stepId);
+    } else if (change.action === "update") {
+      const changed = description(change.changes);
+      const step = plan.steps.find((entry) => entry.id === stepId);
+      if (step !== undefined && changed !== undefined) step.description = changed;
+    } else if (change.action === "add") {
+      const added = description(change.step);
+      if (added === undefined) return;
+      plan.steps.push({
+        id: `step-${String(++this.#counter)}`,
+        description: added,
+        status: "pending",
+      });
+    } else {
+      return;
+    }
+    this.#gateway.send(
+      { type: "ai.plan.modified", data: { planId: plan.id, plan: structuredClone(plan) } },
+      { connection },
+    );
+  }
+
+  reject(connection: number, planId: string | undefined): void {
+    const plan = this.plan;
+    if (plan === null || plan.id !== planId || plan.status !== "draft") return;
+    plan.status = "rejected";
+    this.#gateway.send({ type: "ai.plan.rejected", data: { planId: plan.id } }, { connection });
+  }
+
   createFlow(connection: number, request: JsonObject): void {
     const conversationId = text(request.conversationId);
     const flow: RunningFlow = {
@@ -131,8 +173,9 @@ export class PlanAgent {
       flowId: flow.id,
       ...(conversationId === undefined ? {} : { conversationId }),
     });
-    const [read, edit] = flow.steps;
-    if (read === undefined || edit === undefined) return;
+    const [read] = flow.steps;
+    if (read === undefined) return;
+    const failing = read.id === this.#failingStep;
     this.#pacer.send(connection, [
       () => ({
         type: "cascade.flow.created",
@@ -147,9 +190,61 @@ export class PlanAgent {
       }),
       () => ({ type: "cascade.flow.started", data: scoped({}) }),
       () => this.#stepFrame(read, "started", "running", scoped),
-      () => this.#stepFrame(read, "completed", "completed", scoped),
-      () => this.#stepFrame(edit, "approval_required", "waiting_approval", scoped),
+      failing
+        ? () => ({
+            ...this.#stepFrame(read, "recovery_required", "failed", scoped),
+            data: scoped({ stepId: read.id, message: "The files could not be read" }),
+          })
+        : () => this.#stepFrame(read, "completed", "completed", scoped),
+      ...(failing ? [] : this.#untilApproval(flow, read, scoped)),
     ]);
+  }
+
+  /** The frames after a finished step: the next one waits for approval. */
+  #untilApproval(
+    flow: RunningFlow,
+    done: CascadeStep,
+    scoped: (data: JsonObject) => JsonObject,
+  ): (() => GatewayFrame)[] {
+    const next = flow.steps[flow.steps.indexOf(done) + 1];
+    return next === undefined
+      ? []
+      : [() => this.#stepFrame(next, "approval_required", "waiting_approval", scoped)];
+  }
+
+  #flowScope(flow: RunningFlow) {
+    return (data: JsonObject) => ({
+      ...data,
+      flowId: flow.id,
+      ...(flow.conversationId === undefined ? {} : { conversationId: flow.conversationId }),
+    });
+  }
+
+  /** Retry runs the failed step again, skip goes on without it, abort ends the flow. */
+  recoverStep(connection: number, request: JsonObject): void {
+    const flow = this.flow;
+    if (flow === null || flow.id !== text(request.flowId)) return;
+    const failed = flow.steps.find((step) => step.id === text(request.stepId));
+    if (failed?.status !== "failed") return;
+    const scoped = this.#flowScope(flow);
+    const action = text(request.action);
+    if (action === "abort") {
+      this.flow = null;
+      this.#pacer.send(connection, [() => ({ type: "cascade.flow.cancelled", data: scoped({}) })]);
+      return;
+    }
+    const resumed: (() => GatewayFrame)[] = [
+      () => ({ type: "cascade.flow.started", data: scoped({}) }),
+    ];
+    if (action === "retry") {
+      resumed.push(
+        () => this.#stepFrame(failed, "started", "running", scoped),
+        () => this.#stepFrame(failed, "completed", "completed", scoped),
+      );
+    } else {
+      failed.status = "skipped";
+    }
+    this.#pacer.send(connection, [...resumed, ...this.#untilApproval(flow, failed, scoped)]);
   }
 
   approveStep(connection: number, request: JsonObject): void {
@@ -157,11 +252,7 @@ export class PlanAgent {
     if (flow === null || flow.id !== text(request.flowId)) return;
     const approved = flow.steps.find((step) => step.id === text(request.stepId));
     if (approved?.status !== "waiting_approval") return;
-    const scoped = (data: JsonObject) => ({
-      ...data,
-      flowId: flow.id,
-      ...(flow.conversationId === undefined ? {} : { conversationId: flow.conversationId }),
-    });
+    const scoped = this.#flowScope(flow);
     const rest = flow.steps.slice(flow.steps.indexOf(approved) + 1);
     this.#pacer.send(connection, [
       () => this.#stepFrame(approved, "approved", "running", scoped),
@@ -263,11 +354,20 @@ function react(agent: PlanAgent, connection: number, received: GatewayFrame & Js
     case "ai.plan.accept":
       agent.accept(connection, text(data.planId));
       return;
+    case "ai.plan.modify":
+      agent.modify(connection, data);
+      return;
+    case "ai.plan.reject":
+      agent.reject(connection, text(data.planId));
+      return;
     case "cascade.flow.create":
       agent.createFlow(connection, data);
       return;
     case "cascade.step.approve":
       agent.approveStep(connection, data);
+      return;
+    case "cascade.step.recover":
+      agent.recoverStep(connection, data);
       return;
     case "plan_snapshot_request":
     case "cascade_snapshot_request":

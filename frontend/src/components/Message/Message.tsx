@@ -3,14 +3,16 @@
 import { memo } from "react";
 import type { TimelineItem } from "../../lib/timeline-types";
 import { AssistantMessage } from "./AssistantMessage";
+import { CascadeCard } from "./CascadeCard";
+import { PlanCard } from "./PlanCard";
 import { SystemNotice } from "./SystemNotice";
+import { ToolApprovalCard } from "./ToolApprovalCard";
 import { UserMessage } from "./UserMessage";
 import { WorkflowCard } from "./WorkflowCard";
 import { WorklogEntry } from "./WorklogEntry";
+import "./Cards.css";
 import "./Message.css";
 
-// Plan, cascade and tool-approval cards come with their own issue's views; until then they draw
-// nothing here, like any kind this view does not know.
 export const Message = memo(function Message({ msg }: { msg: TimelineItem }) {
   switch (msg.kind) {
     case "user-text":
@@ -23,7 +25,11 @@ export const Message = memo(function Message({ msg }: { msg: TimelineItem }) {
       return <SystemNotice msg={msg} />;
     case "agent-worklog":
       return <WorklogEntry msg={msg} />;
-    default:
-      return null;
+    case "plan-card":
+      return <PlanCard msg={msg} />;
+    case "cascade-flow":
+      return <CascadeCard msg={msg} />;
+    case "tool-approval":
+      return <ToolApprovalCard msg={msg} />;
   }
 });

@@ -6,7 +6,8 @@ import { useContextStore } from "../../stores/context-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
 import { TREE_MAX_DEPTH } from "../sidebar/Sidebar";
-import { CockpitPlace, EmptyState, ErrorBox, CockpitPanel, ToneDot } from "./CockpitParts";
+import { EmptyState, ErrorBox, CockpitPanel, ToneDot } from "./CockpitParts";
+import { TodoContextList } from "./TodoContextList";
 
 function WorkspaceFiles({ filter }: { filter: string }) {
   const workspaceOpen = useSessionStore((state) => state.workspace !== null);
@@ -101,7 +102,7 @@ export function ContextPickerPanel() {
       {error !== null && <ErrorBox text={error} />}
       <h4 className="qv-ops-subtitle">Workspace files</h4>
       <WorkspaceFiles filter={filter} />
-      <CockpitPlace name="todo-context" />
+      <TodoContextList />
       <p className="qv-ops-footnote">
         Selected context is sent through the Desktop chat payload and prompt body; it does not
         depend on VSCode editor selection or open editor state.

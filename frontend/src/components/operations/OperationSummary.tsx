@@ -1,6 +1,7 @@
 // "Operation summary": the cockpit's live counters, each a jump to its section when non-zero.
 import { countTone } from "../../lib/operations/tones";
 import {
+  useCheckpointCounts,
   useConversationAgentCounts,
   usePendingApprovalCount,
   useRunningCommandCount,
@@ -12,6 +13,7 @@ export function OperationSummary() {
   const pendingApprovals = usePendingApprovalCount();
   const runningCommands = useRunningCommandCount();
   const activeAgents = useConversationAgentCounts().active;
+  const checkpoints = useCheckpointCounts().all;
   return (
     <CockpitPanel title="Operation summary" meta="Live counters" className="qv-ops-summary">
       <div className="qv-ops-counters">
@@ -33,7 +35,12 @@ export function OperationSummary() {
           tone={countTone(runningCommands, "wait", "idle")}
           onJump={() => jumpTo(COCKPIT_ANCHORS.commands)}
         />
-        <CockpitPlace name="checkpoints-counter" />
+        <Counter
+          label="Checkpoints"
+          value={checkpoints}
+          tone={countTone(checkpoints, "ready", "idle")}
+          onJump={() => jumpTo(COCKPIT_ANCHORS.checkpoints)}
+        />
         <CockpitPlace name="preview-tunnels-counter" />
       </div>
     </CockpitPanel>

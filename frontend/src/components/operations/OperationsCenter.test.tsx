@@ -12,9 +12,12 @@ import { useAgentStore, type AgentEntry, type AgentStatus } from "../../stores/a
 import { useApprovalStore } from "../../stores/approval-store";
 import { singleApproval } from "../../stores/approval-testing";
 import { useCapabilityStore } from "../../stores/capability-store";
+import { useCheckpointStore } from "../../stores/checkpoint-store";
 import { useCommandStore, type CommandRunStart } from "../../stores/command-store";
 import { useConnectionStore } from "../../stores/connection-store";
+import { todoKey, useContextStore } from "../../stores/context-store";
 import { useSessionStore } from "../../stores/session-store";
+import { useTodoStore } from "../../stores/todo-store";
 import { OperationsCenter } from "./OperationsCenter";
 
 let native: NativeDouble;
@@ -53,6 +56,9 @@ beforeEach(() => {
   useAgentStore.getState().reset();
   useConnectionStore.getState().reset();
   useCapabilityStore.getState().reset();
+  useCheckpointStore.getState().reset();
+  useTodoStore.getState().reset();
+  useContextStore.getState().clear();
 });
 
 afterEach(() => {
@@ -61,10 +67,10 @@ afterEach(() => {
 
 describe("operation summary counters", () => {
   it.each([
-    ["nothing at work", 0, 0, 0, ["ready", "idle", "idle"]],
-    ["an approval of this conversation", 1, 0, 0, ["wait", "idle", "idle"]],
-    ["two active agents", 0, 2, 0, ["ready", "wait", "idle"]],
-    ["two running commands", 0, 0, 2, ["ready", "idle", "wait"]],
+    ["nothing at work", 0, 0, 0, ["ready", "idle", "idle", "idle"]],
+    ["an approval of this conversation", 1, 0, 0, ["wait", "idle", "idle", "idle"]],
+    ["two active agents", 0, 2, 0, ["ready", "wait", "idle", "idle"]],
+    ["two running commands", 0, 0, 2, ["ready", "idle", "wait", "idle"]],
   ])("%s", (_name, approvals, agents, runs, tones) => {
     for (let at = 0; at < approvals; at += 1) {
       useApprovalStore.getState().upsertPending(singleApproval(`a${at}`, { conversationId: "c1" }));
@@ -84,7 +90,7 @@ describe("operation summary counters", () => {
     expect([...counters].map((counter) => counter.getAttribute("data-tone"))).toEqual(tones);
     expect(
       [...counters].map((counter) => counter.querySelector(".qv-ops-counter__value")?.textContent),
-    ).toEqual([String(approvals), String(agents), String(runs)]);
+    ).toEqual([String(approvals), String(agents), String(runs), "0"]);
   });
 
   it("makes a non-zero counter a jump to its section, and a zero one plain text", () => {
@@ -101,6 +107,90 @@ describe("operation summary counters", () => {
     };
     fireEvent.click(jump);
     expect(scrolled).toEqual(["cockpit-commands"]);
+  });
+});
+
+describe("checkpoints", () => {
+  const entry = (id: string, workspaceId: string) => ({
+    id,
+    workspaceId,
+    fileUri: "src/a.ts",
+    createdAt: 1,
+    createdBy: "me",
+  });
+
+  it("the summary counts every checkpoint, the readiness panel those of the open folder", () => {
+    useSessionStore.setState({ workspace: { path: "/w", name: "w" } });
+    useCapabilityStore.getState().hydrate({ capabilities: [], features: { client: {} } });
+    useCheckpointStore.getState().replaceAll([entry("a", "desktop:/w"), entry("b", "desktop:/x")]);
+    renderView();
+    const jump = within(summary()).getByRole("button", { name: /Checkpoints/ });
+    expect(jump.getAttribute("data-tone")).toBe("ready");
+    expect(jump.textContent).toBe("2Checkpoints");
+    const readiness = screen.getByRole("region", { name: "Surface readiness" });
+    expect(within(readiness).getByText("Checkpoints").previousElementSibling?.textContent).toBe(
+      "1",
+    );
+    const scrolled: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this.id);
+    };
+    fireEvent.click(jump);
+    expect(scrolled).toEqual(["cockpit-checkpoints"]);
+    // The list itself waits for the gateway's checkpoint capability.
+    expect(document.getElementById("cockpit-checkpoints")?.textContent).toContain(
+      "capability 'checkpoint' not enabled for desktop",
+    );
+  });
+});
+
+describe("TODO context", () => {
+  const todo = (id: string, riskScore?: number) => ({
+    id,
+    text: `note ${id}`,
+    fileUri: `/w/${id}.ts`,
+    relativePath: `${id}.ts`,
+    line: 3,
+    type: "TODO" as const,
+    ...(riskScore === undefined ? {} : { riskScore }),
+  });
+  const picker = () => screen.getByRole("region", { name: "Context picker" });
+  const shownPaths = () =>
+    [...picker().querySelectorAll(".qv-ops-pick--todo .qv-ops-pick__path")].map(
+      (node) => node.textContent,
+    );
+
+  it("offers the five riskiest; equal scores keep the store's order", () => {
+    const items = ["a", "b", "c", "d", "e", "f", "g"].map((id) => todo(id, 40));
+    useTodoStore.getState().replaceAll("desktop:/w", items, null);
+    renderView();
+    expect(shownPaths()).toEqual(["a.ts:3", "b.ts:3", "c.ts:3", "d.ts:3", "e.ts:3"]);
+    act(() =>
+      useTodoStore
+        .getState()
+        .replaceAll("desktop:/w", [...items, todo("risky", 90), todo("none")], null),
+    );
+    expect(shownPaths()).toEqual(["risky.ts:3", "a.ts:3", "b.ts:3", "c.ts:3", "d.ts:3"]);
+  });
+
+  it("picks and unpicks a note by its path, line and type", () => {
+    useTodoStore.getState().replaceAll("desktop:/w", [todo("a", 10)], null);
+    renderView();
+    const row = within(picker()).getByRole("button", { name: /a\.ts:3/ });
+    fireEvent.click(row);
+    expect(useContextStore.getState().selectedTodos.map(todoKey)).toEqual(["a.ts:3:TODO"]);
+    expect(row.getAttribute("aria-pressed")).toBe("true");
+    expect(within(picker()).getByText("1 selected")).toBeTruthy();
+    fireEvent.click(row);
+    expect(useContextStore.getState().selectedTodos).toEqual([]);
+  });
+
+  it("says how to fill it while no scan has run", () => {
+    renderView();
+    expect(within(picker()).getByText("No TODO context")).toBeTruthy();
+    expect(
+      within(picker()).getByText("Run a TODO scan to make high-signal work items selectable here."),
+    ).toBeTruthy();
   });
 });
 

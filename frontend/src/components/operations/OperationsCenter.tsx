@@ -1,6 +1,7 @@
 // The "operations" view: one scrolling page of everything the desktop runtime does for this
 // session. It keeps almost no state of its own; each section reads the shared stores.
 import { AgentPanel } from "../agent/AgentPanel";
+import { CheckpointList } from "../checkpoints/CheckpointList";
 import { ApprovalHistoryPanel, ApprovalsPanel } from "./ApprovalPanels";
 import { COCKPIT_ANCHORS } from "./cockpit-anchors";
 import { CockpitHeader, RuntimeErrorBanner } from "./CockpitHeader";
@@ -41,7 +42,9 @@ export function OperationsCenter() {
             <section id={COCKPIT_ANCHORS.agents} className="qv-ops-anchor" aria-label="Agents">
               <AgentPanel />
             </section>
-            <CockpitPlace name="checkpoints" />
+            <div id={COCKPIT_ANCHORS.checkpoints} className="qv-ops-panel qv-ops-anchor">
+              <CheckpointList />
+            </div>
           </div>
         </div>
         <RuntimeSurfaces />

@@ -12,6 +12,7 @@ import { countTone, type Tone } from "../../lib/operations/tones";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useSessionStore } from "../../stores/session-store";
 import {
+  useCheckpointCounts,
   useConversationAgentCounts,
   usePendingApprovalCount,
   useRunningCommandCount,
@@ -97,12 +98,17 @@ function ReadinessCounters() {
   const approvals = usePendingApprovalCount();
   const commands = useRunningCommandCount();
   const agents = useConversationAgentCounts().all;
+  const checkpoints = useCheckpointCounts().ofWorkspace;
   return (
     <div className="qv-ops-counters qv-ops-counters--small">
       <Counter label="Approvals" value={approvals} tone={countTone(approvals, "wait", "idle")} />
       <Counter label="Agents" value={agents} tone={countTone(agents, "ready", "idle")} />
       <Counter label="Commands" value={commands} tone={countTone(commands, "wait", "idle")} />
-      <CockpitPlace name="checkpoints-readiness-counter" />
+      <Counter
+        label="Checkpoints"
+        value={checkpoints}
+        tone={countTone(checkpoints, "ready", "idle")}
+      />
       <CockpitPlace name="preview-tunnels-readiness-counter" />
       <CockpitPlace name="git-readiness-counter" />
     </div>

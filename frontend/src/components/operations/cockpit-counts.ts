@@ -1,7 +1,9 @@
 // The counts both the summary and the readiness panel show.
+import { workspaceIdOf } from "../../gateway/workspace-identity";
 import { inConversation } from "../../lib/operations/scope";
 import { useAgentStore, type AgentStatus } from "../../stores/agent-store";
 import { useApprovalStore } from "../../stores/approval-store";
+import { useCheckpointStore } from "../../stores/checkpoint-store";
 import { useCommandStore } from "../../stores/command-store";
 import { useSessionStore } from "../../stores/session-store";
 
@@ -34,4 +36,16 @@ export function useConversationAgentCounts(): { all: number; active: number } {
       ).length,
   );
   return { all, active };
+}
+
+/** File checkpoints: all the store holds, and those of the open workspace (all without one). */
+export function useCheckpointCounts(): { all: number; ofWorkspace: number } {
+  const workspaceId = useSessionStore((state) => workspaceIdOf(state.workspace));
+  const all = useCheckpointStore((state) => state.checkpoints.length);
+  const ofWorkspace = useCheckpointStore(
+    (state) =>
+      state.checkpoints.filter((entry) => workspaceId === null || entry.workspaceId === workspaceId)
+        .length,
+  );
+  return { all, ofWorkspace };
 }

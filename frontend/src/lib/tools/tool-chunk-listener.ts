@@ -1,7 +1,9 @@
 // Live output of the agent's shell commands: the core emits each piece as a "tool-chunk" event
-// keyed by the tool call's requestId, and the command store appends it to that run.
+// keyed by the tool call's requestId, and the command store appends it to that run (and the
+// conversation's card of the call, when it waited for approval).
 import { isObject } from "../json";
 import { listen, type UnlistenFn } from "../native";
+import { appendToolApprovalOutput } from "./tool-approval-items";
 import { useCommandStore, type CommandStream } from "../../stores/command-store";
 
 export interface ToolChunkEvent {
@@ -24,9 +26,10 @@ export function parseToolChunkEvent(value: unknown): ToolChunkEvent | null {
   return { requestId, stream, data };
 }
 
-function applyToCommandStore({ requestId, stream, data }: ToolChunkEvent): void {
+function applyToRuns({ requestId, stream, data }: ToolChunkEvent): void {
   if (data === "") return;
   useCommandStore.getState().appendOutput(requestId, stream, data);
+  appendToolApprovalOutput(requestId, stream, data);
 }
 
 const subscribeToEvents = (handler: (payload: unknown) => void) =>
@@ -42,7 +45,7 @@ let active: Promise<UnlistenFn> | null = null;
 export function setupToolChunkListener(deps: ToolChunkListenerDeps = {}): Promise<UnlistenFn> {
   if (active !== null) return active;
   const subscribe = deps.subscribe ?? subscribeToEvents;
-  const apply = deps.apply ?? applyToCommandStore;
+  const apply = deps.apply ?? applyToRuns;
   const subscription = subscribe((payload) => {
     const event = parseToolChunkEvent(payload);
     if (event !== null) apply(event);

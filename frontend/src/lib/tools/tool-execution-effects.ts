@@ -1,7 +1,9 @@
-// What a tool run changes in the page besides its answer: the command store's record of a
-// shell run, and the git store after the agent's git tools.
+// What a tool run changes in the page besides its answer: the conversation's card of a call
+// that waited for approval, the command store's record of a shell run, and the git store after
+// the agent's git tools.
 import { useCommandStore } from "../../stores/command-store";
 import { useGitStore } from "../../stores/git-store";
+import { toolApprovalExecuting, toolApprovalFinished } from "./tool-approval-items";
 import type { ToolCallRequest, ToolCallResponse } from "./tool-call-types";
 import {
   commandOf,
@@ -22,7 +24,9 @@ const numberOrNull = (value: unknown) => (typeof value === "number" ? value : nu
 const textOrUndefined = (value: unknown) => (typeof value === "string" ? value : undefined);
 const booleanOrUndefined = (value: unknown) => (typeof value === "boolean" ? value : undefined);
 
-export function startToolExecution({ tool, args, requestId }: ToolCallRequest): void {
+export function startToolExecution(request: ToolCallRequest): void {
+  toolApprovalExecuting(request);
+  const { tool, args, requestId } = request;
   if (!isCommandTool(tool)) return;
   const cwd = firstText(args, ["cwd", "workingDir", "working_dir"]);
   const timeoutMs = firstFiniteNumber(args, ["timeoutMs", "timeout", "timeout_ms"]);
@@ -78,6 +82,7 @@ export function finishToolExecution(
   response: ToolCallResponse,
   result: Result,
 ): void {
+  toolApprovalFinished(request, response);
   updateGitStore(request, response, result);
   if (!isCommandTool(request.tool)) return;
   useCommandStore.getState().finish(request.requestId, {

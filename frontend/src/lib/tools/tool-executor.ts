@@ -19,6 +19,11 @@ import { isObject } from "../json";
 import { waitForGatewayApproval, type ApprovalOutcome } from "./approval-wait";
 import { browserToolRunner } from "./browser-tool-runner";
 import {
+  addToolApprovalCard,
+  toolApprovalSettled,
+  type ApprovalSettlement,
+} from "./tool-approval-items";
+import {
   failedResponse,
   withRouting,
   type ToolCallRequest,
@@ -45,8 +50,8 @@ export interface ToolExecutorDeps {
   getRuntimeCapabilities: () => readonly string[];
   executeBrowserTool: (request: ToolCallRequest, workspace: string) => Promise<ToolCallResponse>;
   waitForApproval: (request: ToolCallRequest) => Promise<ApprovalOutcome>;
-  onApprovalEnqueued?: (request: ToolCallRequest) => void;
-  onApprovalResolved?: (request: ToolCallRequest, outcome: ApprovalOutcome) => void;
+  onApprovalEnqueued?: (request: ToolCallRequest, workspace: string) => void;
+  onApprovalResolved?: (request: ToolCallRequest, settled: ApprovalSettlement) => void;
   onExecutionStarted: (request: ToolCallRequest) => void;
   onExecutionFinished: (
     request: ToolCallRequest,
@@ -81,6 +86,8 @@ const DEFAULT_DEPS: ToolExecutorDeps = {
   getRuntimeCapabilities: runnableCapabilities,
   executeBrowserTool: runBrowserTool,
   waitForApproval: waitForGatewayApproval,
+  onApprovalEnqueued: (request, workspace) => void addToolApprovalCard(request, workspace),
+  onApprovalResolved: toolApprovalSettled,
   onExecutionStarted: startToolExecution,
   onExecutionFinished: finishToolExecution,
   decideApproval: approvalDecisionForTool,
@@ -121,6 +128,7 @@ function blocked(request: ToolCallRequest, error: string): ToolCallResponse {
 /** The permission mode's verdict: null to go on, else the refusal. */
 async function permissionRefusal(
   request: ToolCallRequest,
+  workspace: string,
   deps: ToolExecutorDeps,
 ): Promise<ToolCallResponse | null> {
   let decision = deps.decideApproval(request.tool, deps.getPermissionMode());
@@ -132,15 +140,19 @@ async function permissionRefusal(
       `tool is blocked by the current desktop permission mode: ${request.tool}`,
     );
   }
-  deps.onApprovalEnqueued?.(request);
-  let outcome: ApprovalOutcome;
+  deps.onApprovalEnqueued?.(request, workspace);
+  let settled: ApprovalSettlement;
   try {
-    outcome = await deps.waitForApproval(request);
+    const outcome = await deps.waitForApproval(request);
+    settled =
+      outcome === "approve"
+        ? { status: "approved" }
+        : { status: "rejected", error: USER_REJECTED_ERROR };
   } catch (error) {
-    return failedResponse(request.requestId, `approval flow error: ${messageOf(error)}`);
+    settled = { status: "failed", error: `approval flow error: ${messageOf(error)}` };
   }
-  deps.onApprovalResolved?.(request, outcome);
-  return outcome === "approve" ? null : failedResponse(request.requestId, USER_REJECTED_ERROR);
+  deps.onApprovalResolved?.(request, settled);
+  return settled.status === "approved" ? null : failedResponse(request.requestId, settled.error);
 }
 
 function timedOutError(result: Record<string, unknown>): string {
@@ -208,7 +220,7 @@ export async function handleToolCallRequest(
   if (workspace === null) return refuse(NO_WORKSPACE_ERROR);
   const policy = policyRefusal(request);
   if (policy !== null) return withRouting(blocked(request, policy), request);
-  const permission = await permissionRefusal(request, deps);
+  const permission = await permissionRefusal(request, workspace, deps);
   if (permission !== null) return withRouting(permission, request);
 
   deps.onExecutionStarted(request);
