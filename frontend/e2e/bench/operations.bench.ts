@@ -2,51 +2,17 @@
 // files, typed one key at a time (target: under 16 ms per keystroke), and the view opened while
 // a command streams 1,000 chunks a second (long tasks over 50 ms reported). Prints the figures;
 // it fails only when the page cannot be measured.
-import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, expect, it } from "vitest";
-import { launchChromium, type Browser } from "../support/chromium";
-import { serveHarness } from "../support/harness";
-import type { BuiltPage } from "../support/preview";
+import { beforeEach, expect, it } from "vitest";
+import { ms, percentile, useBenchPage } from "../support/bench";
 
-let harness: BuiltPage;
-let browser: Browser;
-let gateway: FakeGateway;
+const bench = useBenchPage("operations.html", { gateway: true });
 let page: Page;
 
-beforeAll(async () => {
-  // Measure the page as it ships: the production build of React, not its checking build.
-  process.env.NODE_ENV = "production";
-  [harness, browser, gateway] = await Promise.all([
-    serveHarness("operations.html"),
-    launchChromium(),
-    startFakeGateway(),
-  ]);
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-  await gateway.close();
-});
-
 beforeEach(async () => {
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await page.addInitScript((gatewayWs) => {
-    window.__QV_HARNESS__ = {
-      files: { "prefs.json": { "session.workspace.by_user.tester": { path: "/w", name: "w" } } },
-      gatewayWs,
-    };
-  }, gateway.wsUrl);
-  await page.goto(harness.url);
-  await page.waitForFunction(() => (window.__e2e?.runtimeSessionId as () => unknown)() !== null);
+  page = await bench.open({ width: 1280, height: 800 });
 });
 
-const percentile = (values: number[], share: number) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length * share)] ?? Number.NaN;
-};
-const ms = (value: number) => `${value.toFixed(1)} ms`;
 const spread = (values: number[]) =>
   `median ${ms(percentile(values, 0.5))}, 95th percentile ${ms(percentile(values, 0.95))}, slowest ${ms(Math.max(...values))}`;
 

@@ -1,47 +1,14 @@
 // The TODO view with the scanner's cap of items in Chromium: enriching, sorting and drawing the
 // first rows of 2,500 items after a scan (target under 200 ms). Prints the figures; it fails only
 // when the page cannot be measured.
-import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchChromium, type Browser } from "../support/chromium";
-import { serveHarness } from "../support/harness";
-import type { BuiltPage } from "../support/preview";
+import { expect, it } from "vitest";
+import { median, ms, useBenchPage } from "../support/bench";
 import type { TodoBench } from "../harness/setup";
 
-let harness: BuiltPage;
-let browser: Browser;
-let gateway: FakeGateway;
-
-beforeAll(async () => {
-  // Measure the page as it ships: the production build of React, not its checking build.
-  process.env.NODE_ENV = "production";
-  [harness, browser, gateway] = await Promise.all([
-    serveHarness("todos.html"),
-    launchChromium(),
-    startFakeGateway(),
-  ]);
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-  await gateway.close();
-});
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? Number.NaN;
-const ms = (value: number) => `${value.toFixed(1)} ms`;
+const bench = useBenchPage("todos.html", { gateway: true });
 
 it("measures a scan of 2,500 items to its first rows", async () => {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 820 });
-  await page.addInitScript((gatewayWs) => {
-    window.__QV_HARNESS__ = {
-      files: { "prefs.json": { "session.workspace.by_user.tester": { path: "/w", name: "w" } } },
-      gatewayWs,
-    };
-  }, gateway.wsUrl);
-  await page.goto(harness.url);
-  await page.waitForFunction(() => (window.__e2e?.runtimeSessionId as () => unknown)() !== null);
+  const page = await bench.open({ width: 1280, height: 820 });
   const runs: Awaited<ReturnType<TodoBench["scan"]>>[] = [];
   // Every run but the first alternates the size, so each one draws a new list.
   for (const count of [2500, 2499, 2500, 2499, 2500, 2499, 2500]) {

@@ -1,33 +1,67 @@
 // What the Chromium benchmarks share: the harness page served to a browser for the file's
 // measurements (built as it ships), and how figures are summed up and printed.
+import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
+import type {} from "../harness/setup";
 import { launchChromium, type Browser } from "./chromium";
 import { serveHarness } from "./harness";
 import type { BuiltPage } from "./preview";
 
-/** Serves the harness page for the file's benchmarks; answers how to open it in a new tab. */
-export function useBenchPage(entry: string): { open: () => Promise<Page> } {
+export interface BenchPage {
+  /** Opens the page in a new tab, at the given size when one is given. */
+  open: (viewport?: { width: number; height: number }) => Promise<Page>;
+}
+
+/**
+ * Serves the harness page for the file's benchmarks. With `gateway`, a fake gateway runs beside
+ * it and each page opens signed in with a workspace, once its gateway session is up (a failing
+ * link would empty the page's stores).
+ */
+export function useBenchPage(entry: string, options: { gateway?: boolean } = {}): BenchPage {
   let harness: BuiltPage;
   let browser: Browser;
+  let gateway: FakeGateway | null = null;
   beforeAll(async () => {
     // Measure the page as it ships: the production build of React, not its checking build.
     process.env.NODE_ENV = "production";
-    [harness, browser] = await Promise.all([serveHarness(entry), launchChromium()]);
+    [harness, browser, gateway] = await Promise.all([
+      serveHarness(entry),
+      launchChromium(),
+      options.gateway === true ? startFakeGateway() : null,
+    ]);
   });
   afterAll(async () => {
     await browser.close();
     await harness.close();
+    await gateway?.close();
   });
   return {
-    open: async () => {
+    open: async (viewport) => {
       const page = await browser.context.newPage();
+      if (viewport !== undefined) await page.setViewportSize(viewport);
+      if (gateway !== null) {
+        await page.addInitScript((gatewayWs) => {
+          window.__QV_HARNESS__ = {
+            files: {
+              "prefs.json": { "session.workspace.by_user.tester": { path: "/w", name: "w" } },
+            },
+            gatewayWs,
+          };
+        }, gateway.wsUrl);
+      }
       await page.goto(harness.url);
+      if (gateway !== null) {
+        await page.waitForFunction(
+          () => (window.__e2e?.runtimeSessionId as () => unknown)() !== null,
+        );
+      }
       return page;
     },
   };
 }
 
-export const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
+export const percentile = (values: number[], share: number) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length * share)] ?? NaN;
+export const median = (values: number[]) => percentile(values, 0.5);
 export const ms = (value: number) => `${value.toFixed(1)} ms`;
