@@ -15,6 +15,7 @@ import { isObject } from "../lib/json";
 import type { GatewayRecord } from "./gateway-record";
 import { registerGatewayClaimant } from "./handler-registry";
 import { wsSend } from "./ws-commands";
+import { errorMessage } from "../lib/failure-text";
 
 /** A failed key request; `code` is the gateway's error code when it gave one. */
 export class ByokRequestError extends Error {
@@ -55,7 +56,7 @@ function settle(requestId: string, outcome: { data: unknown } | { error: ByokReq
 
 function failureOf(error: unknown): ByokRequestError {
   if (error instanceof ByokRequestError) return error;
-  return new ByokRequestError(error instanceof Error ? error.message : String(error));
+  return new ByokRequestError(errorMessage(error));
 }
 
 type RequestKind = keyof typeof BYOK_KEY_REQUESTS;

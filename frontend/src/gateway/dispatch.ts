@@ -29,6 +29,7 @@ import {
   shouldHandleConversationEvent,
   shouldHandleWorkspaceEvent,
 } from "./routing-filters";
+import { errorMessage } from "../lib/failure-text";
 
 type AtomStore = typeof pageAtomStore;
 
@@ -128,7 +129,7 @@ async function runDeferred(entry: InboundEntry, message: RoutedMessage): Promise
   try {
     await place.handle(message);
   } catch (error) {
-    const text = error instanceof Error ? error.message : String(error);
+    const text = errorMessage(error);
     if (place.onFailure !== undefined) place.onFailure(message, text);
     else answerDeferredFailure(message, text);
   }

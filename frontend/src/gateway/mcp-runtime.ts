@@ -26,6 +26,7 @@ import {
 } from "./handler-registry";
 import { sendGatewayMessage } from "./send";
 import { wsSend } from "./ws-commands";
+import { errorMessage } from "../lib/failure-text";
 
 /** The message's body: its `data` object, else its `payload` object, else the message. */
 export function payloadOf(message: GatewayRecord): GatewayRecord {
@@ -95,10 +96,6 @@ export function describeTools(catalog: Pick<McpCatalog, "tools">): McpToolDescri
   return describeToolList(Array.isArray(catalog.tools) ? catalog.tools : []);
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 function send(
   type: OutboundType,
   data: Record<string, unknown>,
@@ -120,7 +117,7 @@ async function withLocalApprovalChecked(config: McpServerConfig): Promise<McpSer
 
 // A failed start or stop: the entry keeps the text, and the gateway hears it as an error status.
 function reportServerFailure(serverId: string, error: unknown): Promise<void> {
-  const text = errorText(error);
+  const text = errorMessage(error);
   useMcpManagerStore.getState().setStatus(serverId, "failed", text);
   return sendStatus(serverId, "error", text);
 }
@@ -186,7 +183,7 @@ export async function handleMcpToolExecute(message: GatewayRecord): Promise<void
   try {
     outcome = { success: true, result: await mcpExecuteTool(serverId, toolName, args) };
   } catch (error) {
-    outcome = { success: false, error: errorText(error) };
+    outcome = { success: false, error: errorMessage(error) };
   }
   // Its members sit beside the type, not under `data`.
   await wsSend(JSON.stringify({ type: "mcp.tool.result", callId, requestId: callId, ...outcome }));
@@ -371,7 +368,7 @@ async function requestForServer(serverId: string, request: () => Promise<void>):
     await request();
   } catch (error) {
     store.setBusy(serverId, false);
-    store.setError(errorText(error));
+    store.setError(errorMessage(error));
   }
 }
 

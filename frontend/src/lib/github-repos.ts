@@ -8,6 +8,7 @@ import { isObject } from "./json";
 import { isDesktopShell } from "./native";
 import { browserRoundTrip, parseAppLink, withCause } from "./oauth/browser-round-trip";
 import { OAUTH_TIMEOUT_MS } from "./oauth/oauth-state";
+import { errorMessage } from "./failure-text";
 
 export interface GitHubConnectionStatus {
   connected: boolean;
@@ -61,7 +62,7 @@ async function githubCall(path: string): Promise<unknown> {
   try {
     response = await fetch(url, { headers: { Authorization: `Bearer ${token}` } });
   } catch (error) {
-    const text = error instanceof Error ? error.message : String(error);
+    const text = errorMessage(error);
     throw new Error(
       `Could not reach Gateway at ${url}. ${text}. Check your internet connection or whether ${PRODUCTION_GATEWAY_HOST} is reachable.`,
       { cause: error },

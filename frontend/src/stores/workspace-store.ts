@@ -10,6 +10,7 @@ import {
   type FileEntry,
   type ListFilesOptions,
 } from "../lib/workspace-commands";
+import { errorMessage } from "../lib/failure-text";
 
 export interface OpenFileState {
   entry: FileEntry;
@@ -62,10 +63,6 @@ const INITIAL: WorkspaceData = {
   ...NO_TABS,
 };
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** The tabs with the one of that path changed, and the open file following when it is that tab. */
 function withTab(
   state: WorkspaceData,
@@ -100,7 +97,7 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
       set({ files, loading: false });
     } catch (error) {
       if (get().workspacePath !== workspacePath) return;
-      set({ loading: false, error: errorText(error) });
+      set({ loading: false, error: errorMessage(error) });
     }
   },
 
@@ -133,7 +130,7 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
         return {
           editorTabs: state.editorTabs.filter((tab) => tab !== placeholder),
           fileLoading: false,
-          fileError: errorText(error),
+          fileError: errorMessage(error),
           ...(wasActive ? { openFile: null, activeFilePath: null } : {}),
         };
       });
@@ -167,7 +164,7 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
       }));
       return true;
     } catch (error) {
-      set({ saveError: errorText(error) });
+      set({ saveError: errorMessage(error) });
       return false;
     } finally {
       savesRunning -= 1;

@@ -11,6 +11,7 @@ import { sendGatewayMessage } from "../send";
 import { workspaceIdOf, workspacePathOf } from "../workspace-identity";
 import { historyOf } from "./send-turn";
 import type { RemoteCommandPlace, RemoteCommandResult } from "./store-places";
+import { errorMessage } from "../../lib/failure-text";
 
 export const MOBILE_COMMAND_TIMEOUT_MS = 120_000;
 export const WORKSPACE_MISMATCH =
@@ -61,10 +62,6 @@ function register(requestId: string, workspaceId: string): void {
   pending.set(requestId, { workspaceId, timer });
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 export async function handleMobileCommand({ record }: RoutedMessage): Promise<void> {
   const workspaceId = readOptionalString(record, "workspaceId");
   const command = readOptionalString(record, "command");
@@ -106,7 +103,7 @@ export async function handleMobileCommand({ record }: RoutedMessage): Promise<vo
   try {
     await sendGatewayMessage(turn);
   } catch (error) {
-    const reason = errorText(error);
+    const reason = errorMessage(error);
     useConnectionStore.getState().setError(reason);
     settle(requestId, { success: false, error: reason });
   }

@@ -37,6 +37,7 @@ import { sendGatewayMessage } from "../send";
 import { workspaceIdOf, workspacePathOf } from "../workspace-identity";
 import { currentModelChoice } from "./model-choice";
 import { selectedContextPlace } from "./store-places";
+import { errorMessage } from "../../lib/failure-text";
 
 /** How a send ended: handed to the gateway, or refused without sending (the draft stays). */
 export type SendOutcome = "sent" | "refused";
@@ -51,10 +52,6 @@ export const APPROVAL_WAITING =
   "A tool approval is waiting in this conversation. Approve or reject it before sending another message.";
 export const HAND_OVER_FAILED = "Message could not be sent to the desktop runtime: ";
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** A refusal or failure goes to the error line and, as an error notice, to the chat. */
 function showError(text: string): void {
   useConnectionStore.getState().setError(text);
@@ -66,7 +63,7 @@ export async function handOver(message: GatewayMessage): Promise<void> {
   try {
     await sendGatewayMessage(message);
   } catch (error) {
-    const reason = errorText(error);
+    const reason = errorMessage(error);
     if (!(useConnectionStore.getState().lastError ?? "").includes(reason)) {
       showError(`${HAND_OVER_FAILED}${reason}`);
     }

@@ -1,6 +1,7 @@
 // The MCP manager's custom-server form: its texts become a server configuration the user
 // approved here, or the reason they cannot.
 import type { McpServerConfig } from "../mcp-commands";
+import { errorMessage } from "../failure-text";
 
 export interface CustomServerFields {
   serverId: string;
@@ -22,7 +23,7 @@ function parseJson(text: string): { value: unknown } | { error: string } {
   try {
     return { value: JSON.parse(text) as unknown };
   } catch (error) {
-    return { error: error instanceof Error ? error.message : String(error) };
+    return { error: errorMessage(error) };
   }
 }
 

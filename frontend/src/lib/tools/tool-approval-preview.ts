@@ -6,6 +6,7 @@
 import type { ToolApprovalPreview } from "../timeline-types";
 import { workspaceReadFile } from "../workspace-commands";
 import { commandOf, firstText, isCommandTool, normalizeWorkspaceToolArgs } from "./tool-results";
+import { errorMessage } from "../failure-text";
 
 /** Larger files are not read into the page for a preview. */
 export const PREVIEW_READ_LIMIT_BYTES = 2 * 1024 * 1024;
@@ -101,6 +102,6 @@ export async function buildToolApprovalPreview(
   try {
     return await previewOf(tool, normalizeWorkspaceToolArgs(args, workspace), workspace, read);
   } catch (error) {
-    return { kind: "error", reason: error instanceof Error ? error.message : String(error) };
+    return { kind: "error", reason: errorMessage(error) };
   }
 }

@@ -38,6 +38,7 @@ import {
   normalizeWorkspaceToolArgs,
   PATH_ARG_KEYS,
 } from "./tool-results";
+import { errorMessage } from "../failure-text";
 
 export const NO_WORKSPACE_ERROR = "no workspace is open on the desktop";
 export const USER_REJECTED_ERROR = "user rejected the tool call on desktop";
@@ -93,10 +94,6 @@ const DEFAULT_DEPS: ToolExecutorDeps = {
   decideApproval: approvalDecisionForTool,
 };
 
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 function supportRefusal(request: ToolCallRequest, deps: ToolExecutorDeps): string | null {
   const support = getDesktopStandaloneToolSupport(request.tool, {
     runtimeCapabilities: deps.getRuntimeCapabilities(),
@@ -149,7 +146,7 @@ async function permissionRefusal(
         ? { status: "approved" }
         : { status: "rejected", error: USER_REJECTED_ERROR };
   } catch (error) {
-    settled = { status: "failed", error: `approval flow error: ${messageOf(error)}` };
+    settled = { status: "failed", error: `approval flow error: ${errorMessage(error)}` };
   }
   deps.onApprovalResolved?.(request, settled);
   return settled.status === "approved" ? null : failedResponse(request.requestId, settled.error);
@@ -190,7 +187,7 @@ async function runNative(
   try {
     native = await deps.exec(workspace, request.tool, args, request.requestId);
   } catch (error) {
-    return failedResponse(request.requestId, `native invoke failed: ${messageOf(error)}`);
+    return failedResponse(request.requestId, `native invoke failed: ${errorMessage(error)}`);
   }
   return responseFromResult(request.tool, request.requestId, native);
 }
@@ -203,7 +200,10 @@ async function runBrowser(
   try {
     return await deps.executeBrowserTool(request, workspace);
   } catch (error) {
-    return failedResponse(request.requestId, `desktop browser runtime failed: ${messageOf(error)}`);
+    return failedResponse(
+      request.requestId,
+      `desktop browser runtime failed: ${errorMessage(error)}`,
+    );
   }
 }
 

@@ -6,6 +6,7 @@ import { isObject } from "../json";
 import type { ToolCallRequest, ToolCallResponse } from "./tool-call-types";
 import { sendToolMessage } from "./tool-call-dispatch";
 import { handleToolCallRequest } from "./tool-executor";
+import { errorMessage } from "../failure-text";
 
 export const MISSING_COMMAND_ERROR = "Missing command for terminal operation";
 
@@ -16,10 +17,6 @@ function text(record: GatewayRecord, key: string): string | undefined {
 
 function finite(value: unknown): number | undefined {
   return typeof value === "number" && Number.isFinite(value) ? value : undefined;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 function routing(record: GatewayRecord) {
@@ -85,7 +82,12 @@ export async function handleTerminalOperationRequest(record: GatewayRecord): Pro
         ? { type: "tool_call_response", requestId, success: false, error: MISSING_COMMAND_ERROR }
         : await handleToolCallRequest(terminalRequest(record, requestId, command));
   } catch (error) {
-    response = { type: "tool_call_response", requestId, success: false, error: messageOf(error) };
+    response = {
+      type: "tool_call_response",
+      requestId,
+      success: false,
+      error: errorMessage(error),
+    };
   }
   await sendTerminalOperationResponse(requestId, response).catch(
     logSendFailure("terminal_operation_response"),
@@ -139,7 +141,7 @@ export async function handleGitStatusRequest(record: GatewayRecord): Promise<voi
     data = {
       requestId: text(record, "requestId") ?? "unknown",
       success: false,
-      error: messageOf(error),
+      error: errorMessage(error),
     };
   }
   await sendToolMessage("git.status.result", { data }).catch(logSendFailure("git.status.result"));

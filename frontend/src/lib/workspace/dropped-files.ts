@@ -7,6 +7,7 @@ import {
   type ChatAttachment,
 } from "../chat-attachments";
 import { invoke } from "../native";
+import { errorMessage } from "../failure-text";
 
 /** What the core answers for a dropped file. */
 export interface DroppedFilePayload {
@@ -64,7 +65,7 @@ export async function processDroppedPaths(
         ...(isImageAttachment(type) ? { preview: `data:${type};base64,${file.content}` } : {}),
       });
     } catch (error) {
-      errors.push(error instanceof Error ? error.message : String(error));
+      errors.push(errorMessage(error));
     }
   }
   if (paths.length > free) errors.push(TOO_MANY_ATTACHMENTS_TEXT);
