@@ -4,6 +4,7 @@
 import { pageAtomStore } from "../atoms/atom-store";
 import { APP_VERSION, GATEWAY_WS } from "../config/build-constants";
 import { getOrCreateDeviceId } from "../lib/device-id";
+import { failureText } from "../lib/failure-text";
 import { Channel } from "../lib/native";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
@@ -47,12 +48,6 @@ let toolChunkListenerSetup: (() => unknown) | null = null;
  */
 export function setToolChunkListenerSetup(setup: (() => unknown) | null): void {
   toolChunkListenerSetup = setup;
-}
-
-/** A text for the error line: an error's message, a rejection's own text, else the fallback. */
-export function failureText(error: unknown, fallback: string): string {
-  if (error instanceof Error) return error.message;
-  return typeof error === "string" && error !== "" ? error : fallback;
 }
 
 /** Stops delivery into a run's channel; its late events are dropped by the epoch check anyway. */

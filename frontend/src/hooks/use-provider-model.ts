@@ -2,6 +2,7 @@
 // and model choice back to the gateway.
 import { useEffect, useRef } from "react";
 import { fetchProviders, switchModelSelection } from "../lib/api/api-models";
+import { failureText } from "../lib/failure-text";
 import { useAuthStore, type AuthStatus } from "../stores/auth-store";
 import { useProviderStore } from "../stores/provider-store";
 
@@ -13,10 +14,6 @@ interface CatalogueInputs {
 
 function sameInputs(a: CatalogueInputs, b: CatalogueInputs): boolean {
   return a.gatewayUrl === b.gatewayUrl && a.status === b.status && a.accessToken === b.accessToken;
-}
-
-function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== "" ? error.message : fallback;
 }
 
 /**

@@ -6,7 +6,7 @@
 import { currentModelChoice } from "../gateway/chat/model-choice";
 import { RUNTIME_NOT_READY } from "../gateway/chat/send-turn";
 import { selectedContextPlace } from "../gateway/chat/store-places";
-import { failureText } from "../gateway/connect-run";
+import { failureText } from "../lib/failure-text";
 import { sendGatewayMessage } from "../gateway/send";
 import { workspaceIdOf, workspacePathOf } from "../gateway/workspace-identity";
 import {

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { GATEWAY_HTTP } from "../config/build-constants";
 import { fetchUsageSummary, USAGE_FAILURE_TEXT, type UsageSummary } from "../lib/billing/usage-api";
+import { failureText } from "../lib/failure-text";
 import { useAuthStore } from "../stores/auth-store";
 
 export interface UsageSummaryState {
@@ -19,10 +20,6 @@ interface Loaded {
   summary: UsageSummary | undefined;
   loading: boolean;
   error: string | null;
-}
-
-function failureText(error: unknown): string {
-  return error instanceof Error && error.message !== "" ? error.message : USAGE_FAILURE_TEXT;
 }
 
 function startingFor(userId: string | null): Loaded {
@@ -50,7 +47,11 @@ export function useUsageSummary(gatewayUrl: string = GATEWAY_HTTP): UsageSummary
       },
       (failure: unknown) => {
         if (request !== latest.current) return;
-        setLoaded((current) => ({ ...current, error: failureText(failure), loading: false }));
+        setLoaded((current) => ({
+          ...current,
+          error: failureText(failure, USAGE_FAILURE_TEXT),
+          loading: false,
+        }));
       },
     );
   }, [gatewayUrl]);

@@ -5,7 +5,7 @@
 // stay locked after a click until the call moves on, or until the send has failed.
 import { useLingui } from "@lingui/react/macro";
 import { useState } from "react";
-import { failureText } from "../../gateway/connect-run";
+import { failureText } from "../../lib/failure-text";
 import { useToolApprovalActions } from "../../hooks/use-tool-approval-actions";
 import type { ToolApprovalItem, ToolApprovalStatus } from "../../lib/timeline-types";
 import { toolDisplay } from "../../lib/tool-display/tool-display";

@@ -1,7 +1,7 @@
 // The operations view's file checkpoints: snapshots of single workspace files that the gateway
 // keeps, newest first, with a form to take one and per-row revert, rename and delete.
 import { useEffect, useMemo, useState, type SyntheticEvent } from "react";
-import { failureText } from "../../gateway/connect-run";
+import { failureText } from "../../lib/failure-text";
 import { workspaceIdOf, workspacePathOf } from "../../gateway/workspace-identity";
 import { runtimeActions } from "../../hooks/use-runtime-actions";
 import { optionalField } from "../../lib/json";

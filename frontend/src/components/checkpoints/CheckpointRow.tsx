@@ -1,7 +1,7 @@
 // One file checkpoint: its label and age, and its actions (revert, rename, delete), one at a
 // time. An action only sends the request; the row changes when the gateway answers.
 import { useState, type SyntheticEvent } from "react";
-import { failureText } from "../../gateway/connect-run";
+import { failureText } from "../../lib/failure-text";
 import { runtimeActions } from "../../hooks/use-runtime-actions";
 import { checkpointAge, type CheckpointEntry } from "../../lib/checkpoints/checkpoint-entry";
 import { basename } from "../../lib/labels";

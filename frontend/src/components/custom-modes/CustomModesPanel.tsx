@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { customModeRequests } from "../../gateway/custom-mode-requests";
+import { failureText } from "../../lib/failure-text";
 import { useConnectionStore } from "../../stores/connection-store";
 import {
   activeCustomMode,
@@ -10,10 +11,6 @@ import {
 import { CustomModeEditor } from "./CustomModeEditor";
 import { CustomModeGenerator } from "./CustomModeGenerator";
 import "./CustomModesPanel.css";
-
-function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== "" ? error.message : fallback;
-}
 
 /** Hands a request over; a failure ends `onFailure`'s busy marks and shows the error. */
 async function handOver(

@@ -2,7 +2,7 @@
 // session is ready, and fix requests the gateway runs in a conversation of its own. Every
 // outcome lands on the TODO store's error line; the last good list stays.
 import { outboundMessage } from "@quorvantel/shared";
-import { failureText } from "../../gateway/connect-run";
+import { failureText } from "../failure-text";
 import { sendGatewayMessage } from "../../gateway/send";
 import { workspaceIdOf, workspacePathOf } from "../../gateway/workspace-identity";
 import { useConnectionStore } from "../../stores/connection-store";

@@ -12,6 +12,7 @@ import {
   verifyByokModel,
 } from "../../../gateway/byok-requests";
 import { updateUsageMode } from "../../../lib/api/api-models";
+import { failureText } from "../../../lib/failure-text";
 import { useAuthStore } from "../../../stores/auth-store";
 import { modelHealthKey, useByokStore } from "../../../stores/byok-store";
 import {
@@ -29,10 +30,6 @@ export type RequestStatus = "idle" | "loading" | "success" | "error";
 
 /** The pause after each model of "Test all": the provider sees one probe at a time. */
 const TEST_ALL_PAUSE_MS = 150;
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== "" ? error.message : fallback;
-}
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -97,7 +94,7 @@ export function useByokPanel() {
       byok().setUsageMode(next);
       setModeStatus("success");
     } catch (failure) {
-      setError(messageOf(failure, "Failed to update mode"));
+      setError(failureText(failure, "Failed to update mode"));
       setModeStatus("error");
     }
   }
@@ -122,7 +119,7 @@ export function useByokPanel() {
       setDiscoveryStatus("success");
     } catch (failure) {
       setDiscoveryStatus("error");
-      if (!quiet) setError(messageOf(failure, "Discovery failed"));
+      if (!quiet) setError(failureText(failure, "Discovery failed"));
     }
   }
 
@@ -138,7 +135,7 @@ export function useByokPanel() {
       setKeyInput("");
       setKeyStatus("success");
     } catch (failure) {
-      setError(messageOf(failure, "Failed to save key"));
+      setError(failureText(failure, "Failed to save key"));
       setKeyStatus("error");
       return;
     }
@@ -156,7 +153,7 @@ export function useByokPanel() {
       if (byok().activeProvider === null) byok().setActiveProvider(provider);
       setKeyStatus("success");
     } catch (failure) {
-      setError(messageOf(failure, "Failed to save key"));
+      setError(failureText(failure, "Failed to save key"));
       setKeyStatus("error");
     }
   }
@@ -170,7 +167,7 @@ export function useByokPanel() {
       byok().markKeyDeleted(provider);
       setKeyStatus("idle");
     } catch (failure) {
-      setError(messageOf(failure, "Failed to delete key"));
+      setError(failureText(failure, "Failed to delete key"));
       setKeyStatus("error");
     }
   }
@@ -231,7 +228,7 @@ export function useByokPanel() {
     } catch (failure) {
       byok().setModelHealth(provider, id, {
         status: "error",
-        message: messageOf(failure, "Model verification failed."),
+        message: failureText(failure, "Model verification failed."),
       });
     } finally {
       testingNow.current.delete(key);
