@@ -5,60 +5,26 @@ import {
   activityUpdateFrame,
   agentErrorFrame,
   sendFrames,
-  startFakeGateway,
   toolCompleteFrame,
   toolStartFrame,
   type FakeGateway,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("activity.html");
+const { until } = harness;
 let gateway: FakeGateway;
 let page: Page;
 
 const CONVERSATION = "c1";
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
 const scope = { conversationId: CONVERSATION };
 
-beforeAll(async () => {
-  harness = await serveHarness("activity.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
-async function openPage(): Promise<void> {
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
-}
-
 beforeEach(async () => {
-  gateway = await startFakeGateway();
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await openPage();
+  gateway = await harness.startGateway();
+  page = await harness.openPage({ viewport: { width: 1280, height: 800 } });
 });
-afterEach(async () => {
-  await page.close();
-  await gateway.close();
-});
-
-async function until(expression: string): Promise<void> {
-  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
-}
 
 /** A reply starts in the conversation, which the page then shows. */
 async function startReply(messageId: string): Promise<void> {

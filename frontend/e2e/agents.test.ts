@@ -1,68 +1,38 @@
 // The agent panel in Chromium over a real WebSocket to the fake gateway's scripted background
 // agents: a spawned agent shows in "Active", Pause and the tool approval reach the gateway, and
 // of the artifact links only a web address reaches the opener.
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import {
   installBackgroundAgents,
-  startFakeGateway,
   type BackgroundAgents,
   type FakeGateway,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { framesOfType, saveScreenshot, useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("agents.html");
 let gateway: FakeGateway;
 let agents: BackgroundAgents;
 let uninstallAgents: () => void;
 let page: Page;
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
-const SCREENSHOTS = process.env.QV_SCREENSHOT_DIR;
-
-beforeAll(async () => {
-  harness = await serveHarness("agents.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
 beforeEach(async () => {
-  gateway = await startFakeGateway({
+  gateway = await harness.startGateway({
     helloAck: { capabilities: ["cloud_agent"], features: { client: { cloud_agent: true } } },
   });
   // Paced, so the page shows the agent on its way; the tests wait on what it shows.
   ({ agents, uninstall: uninstallAgents } = installBackgroundAgents(gateway, { stepDelayMs: 100 }));
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await page.waitForFunction("window.__e2e?.runtimeSessionId() !== null");
+  page = await harness.openPage({ viewport: { width: 1280, height: 900 } });
   await page
     .getByRole("navigation", { name: "Primary" })
     .getByRole("button", { name: /Agents/ })
     .click();
 });
-afterEach(async () => {
+afterEach(() => {
   uninstallAgents();
-  await page.close();
-  await gateway.close();
 });
 
-const sentOfType = (type: string) =>
-  gateway.frames.flatMap(({ frame }) => (frame?.type === type ? [frame] : []));
+const sentOfType = (type: string) => framesOfType(gateway, type);
 
 const row = (title: string) => page.getByRole("article", { name: title });
 const lane = (name: string) => page.getByRole("region", { name, exact: true });
@@ -107,10 +77,7 @@ describe("the agent panel in Chromium", () => {
       .getByRole("complementary", { name: "Work detail" })
       .getByText("Tests passed")
       .waitFor();
-    if (SCREENSHOTS !== undefined) {
-      await mkdir(SCREENSHOTS, { recursive: true });
-      await page.screenshot({ path: join(SCREENSHOTS, "agent-panel.png"), fullPage: true });
-    }
+    await saveScreenshot(page, "agent-panel", { fullPage: true });
   });
 
   it("a javascript: artifact never opens; an https one reaches the opener", async () => {
@@ -121,13 +88,13 @@ describe("the agent panel in Chromium", () => {
       { id: "good", name: "report.html", uri: "https://example.test/report.html" },
     ]);
     await row("Build the report").getByRole("button", { name: "Artifacts" }).click();
-    const pagesBefore = browser.context.pages().length;
+    const pagesBefore = harness.browser.context.pages().length;
     await row("Build the report").getByRole("button", { name: "evil-link" }).click();
     await row("Build the report").getByText("Could not open artifact link").waitFor();
     await row("Build the report").getByRole("button", { name: "report.html" }).click();
     await expect
       .poll(() => page.evaluate("window.__e2e.opened()"))
       .toEqual(["https://example.test/report.html"]);
-    expect(browser.context.pages().length).toBe(pagesBefore);
+    expect(harness.browser.context.pages().length).toBe(pagesBefore);
   });
 });

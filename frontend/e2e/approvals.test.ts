@@ -6,55 +6,31 @@ import {
   installApprovalResolver,
   requestBatchApproval,
   requestToolWithApproval,
-  startFakeGateway,
   type FakeGateway,
   type RecordedFrame,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { framesOfType, useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("approvals.html");
 let gateway: FakeGateway;
 let page: Page;
 
 const SHOTS = "test-results";
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
 
 beforeAll(async () => {
-  harness = await serveHarness("approvals.html");
-  browser = await launchChromium();
   await mkdir(SHOTS, { recursive: true });
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
 });
 
 beforeEach(async () => {
-  gateway = await startFakeGateway();
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await page.waitForFunction(() => (window.__e2e?.runtimeSessionId as () => unknown)() !== null);
-  await page.evaluate(() => (window.__e2e?.openConversation as (id: string) => void)("c1"));
-});
-afterEach(async () => {
-  await page.close();
-  await gateway.close();
+  gateway = await harness.startGateway();
+  page = await harness.openPage({ viewport: { width: 1280, height: 900 } });
+  await harness.call("openConversation", "c1");
 });
 
 const ofType = (type: string) => (recorded: RecordedFrame) => recorded.frame?.type === type;
-const framesOf = (type: string) => gateway.frames.filter(ofType(type)).map(({ frame }) => frame);
+const framesOf = (type: string) => framesOfType(gateway, type);
 const dataOf = (recorded: RecordedFrame) => (recorded.frame?.data ?? {}) as Record<string, unknown>;
 const card = () => page.locator(".qv-chat__approvals");
 

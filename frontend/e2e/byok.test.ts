@@ -1,11 +1,10 @@
 // Own provider keys in Chromium against the fake gateway: the demo account signs in through the
 // page's own requests, the BYOK store fills from the gateway, and key requests travel over the
 // gateway socket (a browser WebSocket playing the core's client).
-import { DEMO_ACCOUNT, installDemoRoutes, type KeyRequests } from "@quorvantel/fake-gateway";
+import { installDemoRoutes, type KeyRequests } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import type { SignInHarnessSetup } from "./harness/setup";
-import { useSignInPage } from "./support/sign-in-page";
+import { openSignInHarness, submitSignIn, useSignInPage } from "./support/sign-in-page";
 
 const TEST_KEY = "sk-ant-api03-BYOK-TEST-KEY-0123456789";
 const REFUSED_KEY = "gsk_BYOK-REFUSED-KEY-9876543210";
@@ -23,21 +22,24 @@ interface OpenedPage {
 }
 
 async function signInAsDemo(localEntry?: unknown): Promise<OpenedPage> {
-  const page = await env.browser.context.newPage();
   const lines: string[] = [];
-  page.on("console", (message) => lines.push(message.text()));
-  const setup: SignInHarnessSetup = { gatewaySocket: true };
-  await page.addInitScript(
-    ([value, entry, key]) => {
-      window.__QV_HARNESS__ = value;
-      if (entry !== null) localStorage.setItem(key, entry);
+  const page = await openSignInHarness(
+    env,
+    { gatewaySocket: true },
+    {
+      prepare: async (tab) => {
+        tab.on("console", (message) => lines.push(message.text()));
+        if (localEntry === undefined) return;
+        await tab.addInitScript(
+          ([key, entry]) => {
+            localStorage.setItem(key, entry);
+          },
+          [LOCAL_ENTRY, JSON.stringify(localEntry)] as const,
+        );
+      },
     },
-    [setup, localEntry === undefined ? null : JSON.stringify(localEntry), LOCAL_ENTRY] as const,
   );
-  await page.goto(env.harness.url);
-  await page.getByLabel("Email", { exact: true }).fill(DEMO_ACCOUNT.email);
-  await page.getByLabel("Password", { exact: true }).fill(DEMO_ACCOUNT.password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
+  await submitSignIn(page);
   return { page, console: lines };
 }
 

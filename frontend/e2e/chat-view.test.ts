@@ -3,77 +3,38 @@
 // kept across views, edit-and-resend over a dropped link, and the error toasts.
 import {
   scriptChatReplies,
-  startFakeGateway,
   streamReply,
   type ChatScript,
   type FakeGateway,
   type ScriptedReply,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("chat.html");
+const { until, call } = harness;
 let gateway: FakeGateway;
 let page: Page;
 let script: ChatScript | undefined;
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
 const QUEUED = "Message queued and will send when the current agent run finishes.";
-
-beforeAll(async () => {
-  harness = await serveHarness("chat.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
 
 beforeEach(async () => {
   // Plan mode needs the gateway's "plan_mode" feature, or the mode switcher falls back to Chat.
-  gateway = await startFakeGateway({ helloAck: { features: { client: { plan_mode: true } } } });
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1100, height: 760 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
+  gateway = await harness.startGateway({
+    helloAck: { features: { client: { plan_mode: true } } },
+  });
+  page = await harness.openPage({ viewport: { width: 1100, height: 760 } });
 });
-afterEach(async () => {
+afterEach(() => {
   script?.stop();
   script = undefined;
-  await page.close();
-  await gateway.close();
 });
 
 function replies(list: ScriptedReply[]): ChatScript {
   script = scriptChatReplies(gateway, list);
   return script;
-}
-
-/** Waits in the page until the expression over window.__e2e holds. */
-async function until(expression: string, timeout?: number): Promise<void> {
-  await page.waitForFunction(
-    `(() => { const e2e = window.__e2e; return ${expression}; })()`,
-    undefined,
-    timeout === undefined ? undefined : { timeout },
-  );
-}
-
-function call<T>(name: string, ...args: unknown[]): Promise<T> {
-  return page.evaluate(
-    ([fn, values]) =>
-      (window.__e2e as Record<string, (...a: unknown[]) => unknown>)[fn]?.(...values),
-    [name, args] as const,
-  ) as Promise<T>;
 }
 
 const composer = () => page.locator(".qv-chat__composer textarea");

@@ -5,48 +5,22 @@ import {
   installDemoAgent,
   requestConversations,
   runMobileCommand,
-  startFakeGateway,
   streamReply,
   streamReplyFrames,
   type FakeGateway,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { beforeEach, describe, expect, it } from "vitest";
+import { TEST_WORKSPACE, useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("chat.html");
+const { until, call } = harness;
 let gateway: FakeGateway;
 let page: Page;
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
-
-beforeAll(async () => {
-  harness = await serveHarness("chat.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
 beforeEach(async () => {
-  gateway = await startFakeGateway();
-  page = await browser.context.newPage();
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
-});
-afterEach(async () => {
-  await page.close();
-  await gateway.close();
+  gateway = await harness.startGateway();
+  page = await harness.openPage();
 });
 
 interface Shown {
@@ -56,18 +30,8 @@ interface Shown {
   text?: string;
 }
 
-const inPage = <T>(read: string): Promise<T> =>
-  page.evaluate((expression) => {
-    const e2e = window.__e2e as Record<string, () => unknown>;
-    return e2e[expression]?.();
-  }, read) as Promise<T>;
-const stored = () => inPage<{ id: string; role: string; content: string }[]>("messages");
-const shown = () => inPage<Shown[]>("timeline");
-
-/** Waits in the page until the expression over window.__e2e holds. */
-async function until(expression: string): Promise<void> {
-  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
-}
+const stored = () => call<{ id: string; role: string; content: string }[]>("messages");
+const shown = () => call<Shown[]>("timeline");
 
 const SKILL_REPLY = [
   '[QUOR_SKILL_ACTIVATE slug="pdf-tools"]\n',
@@ -86,7 +50,7 @@ describe("chat replies in Chromium", () => {
 
     const answer = await requestConversations(gateway, {
       type: "get_conversation",
-      data: { conversationId: "c1", workspaceId: `desktop:${WORKSPACE.path}` },
+      data: { conversationId: "c1", workspaceId: `desktop:${TEST_WORKSPACE.path}` },
     });
     expect(answer).toMatchObject({
       conversationId: "c1",
@@ -109,7 +73,7 @@ describe("chat replies in Chromium", () => {
     const notice =
       "BYOK key not stored for this provider. No anthropic key stored. Open Settings → AI Models → BYOK to fix.";
     await until("e2e.lastError() !== null");
-    expect(await inPage("lastError")).toBe(notice);
+    expect(await call("lastError")).toBe(notice);
     expect((await shown()).at(-1)).toMatchObject({ kind: "system-notice", text: notice });
   });
 
@@ -125,7 +89,7 @@ describe("chat replies in Chromium", () => {
     await until("e2e.acks() === 2");
     const resumed = gateway.frames.filter(({ frame }) => frame?.type === "hello")[1]?.frame;
     expect(resumed).toMatchObject({ resuming: true });
-    expect(await inPage("replayed")).toBe(1);
+    expect(await call("replayed")).toBe(1);
     expect(await stored()).toHaveLength(1);
     expect((await shown()).filter((item) => item.kind === "assistant-text")).toHaveLength(1);
   });
@@ -145,7 +109,7 @@ describe("chat turns in Chromium", () => {
   });
 
   it("opens a new conversation before its first turn and stores the reply beside the turn", async () => {
-    const sessionId = await inPage<string>("runtimeSessionId");
+    const sessionId = await call<string>("runtimeSessionId");
     const outcome = await page.evaluate(() =>
       (window.__e2e?.send as (text: string) => Promise<string>)("Summarise the README"),
     );
@@ -155,8 +119,8 @@ describe("chat turns in Chromium", () => {
     const frames = sentOfTypes("set_active_conversation", "ai_chat_stream");
     const turnAt = frames.findIndex((frame) => frame.type === "ai_chat_stream");
     const turn = frames[turnAt];
-    const conversationId = await inPage<string>("conversationId");
-    const workspaceId = `desktop:${WORKSPACE.path}`;
+    const conversationId = await call<string>("conversationId");
+    const workspaceId = `desktop:${TEST_WORKSPACE.path}`;
     // Announced once, ahead of the turn, though the gateway session announces changes too.
     expect(turnAt).toBe(1);
     expect(frames).toHaveLength(2);
@@ -184,7 +148,7 @@ describe("chat turns in Chromium", () => {
   it("answers a remote command with the reply's text and keeps both in the conversation", async () => {
     const result = await runMobileCommand(gateway, {
       command: "run the tests",
-      workspaceId: `desktop:${WORKSPACE.path}`,
+      workspaceId: `desktop:${TEST_WORKSPACE.path}`,
       requestId: "m-1",
       timeoutMs: 15_000,
     });

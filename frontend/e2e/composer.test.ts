@@ -1,58 +1,20 @@
 // The composer in Chromium over a real WebSocket to the fake gateway: what a mode switch sends
 // (or not) while a plan awaits approval, the fall-back when the gateway grants no plan mode,
 // files from the picker, a paste and a drop, and a second Enter during a slow send.
-import {
-  startFakeGateway,
-  type FakeGateway,
-  type FakeGatewayOptions,
-} from "@quorvantel/fake-gateway";
+import type { FakeGateway, FakeGatewayOptions } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { describe, expect, it } from "vitest";
+import { callInPage as call, useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
-let gateway: FakeGateway | undefined;
-let page: Page | undefined;
+const harness = useGatewayHarness("composer.html");
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
 const ALL_MODES = { features: { client: { plan_mode: true, cascade: true } } };
-
-beforeAll(async () => {
-  harness = await serveHarness("composer.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-afterEach(async () => {
-  await page?.close();
-  await gateway?.close();
-});
 
 /** A fresh gateway granting these flags, and the page connected to it. */
 async function open(helloAck: FakeGatewayOptions["helloAck"]): Promise<[Page, FakeGateway]> {
-  gateway = await startFakeGateway({ helloAck });
-  page = await browser.context.newPage();
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await page.waitForFunction(() => (window.__e2e?.runtimeSessionId as () => unknown)() !== null);
-  return [page, gateway];
+  const gateway = await harness.startGateway({ helloAck });
+  return [await harness.openPage(), gateway];
 }
-
-const call = <T>(p: Page, name: string, arg?: unknown): Promise<T> =>
-  p.evaluate(
-    ([fn, value]) => (window.__e2e as Record<string, (v: unknown) => unknown>)[fn]?.(value),
-    [name, arg] as const,
-  ) as Promise<T>;
 
 interface SessionView {
   currentMode: string;

@@ -12,8 +12,7 @@ import {
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import type { SignInHarnessSetup } from "./harness/setup";
-import { useSignInPage } from "./support/sign-in-page";
+import { openSignInHarness, submitSignIn, useSignInPage } from "./support/sign-in-page";
 
 const FOLDER = { path: "/work/demo", name: "demo" };
 const BLOCKED = {
@@ -34,22 +33,13 @@ const env = useSignInPage((gateway) => {
 const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 10_000 });
 
 async function openPage(): Promise<Page> {
-  const page = await env.browser.context.newPage();
+  const page = await openSignInHarness(env, { gatewaySocket: true, picker: [FOLDER, FOLDER] });
   page.setDefaultTimeout(10_000);
-  await page.addInitScript(
-    (value) => {
-      window.__QV_HARNESS__ = value;
-    },
-    { gatewaySocket: true, picker: [FOLDER, FOLDER] } satisfies SignInHarnessSetup,
-  );
-  await page.goto(env.harness.url);
   return page;
 }
 
 async function signIn(page: Page, account: { email: string; password: string }): Promise<void> {
-  await page.getByLabel("Email", { exact: true }).fill(account.email);
-  await page.getByLabel("Password", { exact: true }).fill(account.password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
+  await submitSignIn(page, account);
   await page.getByRole("textbox", { name: "Message" }).waitFor();
 }
 

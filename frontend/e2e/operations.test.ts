@@ -2,22 +2,17 @@
 // groups from the hello_ack's features, counters that bring their sections into view, the MCP
 // manager's marketplace install and a server of the user's own started as approved here, and a
 // request that cannot be sent freeing its buttons again.
-import { installMcpServers, startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import { installMcpServers, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("operations.html");
+const { until, call } = harness;
 let gateway: FakeGateway;
 let page: Page;
 
 const CONVERSATION = "c1";
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
 const GRANTS = {
   capabilities: ["chat", "stream", "tool_approval", "mcp"],
   features: {
@@ -37,43 +32,11 @@ const MARKETPLACE = [
   { id: "files", name: "Files", command: "npx", args: ["-y", "files-mcp"] },
 ];
 
-beforeAll(async () => {
-  harness = await serveHarness("operations.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
 beforeEach(async () => {
-  gateway = await startFakeGateway({ helloAck: GRANTS });
+  gateway = await harness.startGateway({ helloAck: GRANTS });
   installMcpServers(gateway, MARKETPLACE);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
+  page = await harness.openPage({ viewport: { width: 1280, height: 800 } });
 });
-afterEach(async () => {
-  await page.close();
-  await gateway.close();
-});
-
-async function until(expression: string): Promise<void> {
-  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
-}
-
-/** Calls a function the harness offers on window.__e2e. */
-function call<T>(name: string): Promise<T> {
-  return page.evaluate(
-    (fn) => (window.__e2e as Record<string, () => unknown>)[fn]?.(),
-    name,
-  ) as Promise<T>;
-}
 
 const panel = (name: string) => page.getByRole("region", { name, exact: true });
 const serverRow = (id: string) => page.locator(`li[data-server-id="${id}"]`);

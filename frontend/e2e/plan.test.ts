@@ -1,67 +1,34 @@
 // Plan mode and cascade mode in Chromium over a real WebSocket to the fake gateway's scripted
 // agent: the feed's plan steps move as the accepted plan runs, a flow's steps wait for approval
 // and finish, and after a dropped socket the running plan is asked for again and put back.
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { installPlanAgent, startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import { installPlanAgent, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import {
+  framesOfType,
+  saveScreenshot,
+  TEST_WORKSPACE,
+  useGatewayHarness,
+} from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("plan.html");
+const { until, call } = harness;
 let gateway: FakeGateway;
 let uninstallAgent: () => void;
 let page: Page;
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
-const SCREENSHOTS = process.env.QV_SCREENSHOT_DIR;
-
-beforeAll(async () => {
-  harness = await serveHarness("plan.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
 beforeEach(async () => {
   // The modes are offered only when the gateway grants them.
-  gateway = await startFakeGateway({
+  gateway = await harness.startGateway({
     helloAck: { features: { client: { plan_mode: true, cascade: true } } },
   });
   // Paced, so the page shows each step on its way.
   uninstallAgent = installPlanAgent(gateway, { stepDelayMs: 120 }).uninstall;
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1100, height: 760 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
+  page = await harness.openPage({ viewport: { width: 1100, height: 760 } });
 });
-afterEach(async () => {
+afterEach(() => {
   uninstallAgent();
-  await page.close();
-  await gateway.close();
 });
-
-async function until(expression: string): Promise<void> {
-  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
-}
-
-const call = <T>(name: string, ...args: unknown[]): Promise<T> =>
-  page.evaluate(
-    ([fn, values]) =>
-      (window.__e2e as Record<string, (...a: unknown[]) => unknown>)[fn]?.(...values),
-    [name, args] as const,
-  ) as Promise<T>;
 
 const planEntry = `e2e.activity().find((item) => item.kind === "plan")`;
 
@@ -124,7 +91,7 @@ describe("plan mode in Chromium", () => {
     expect(requests[1]?.correlationId).toBe(requests[0]?.correlationId);
     const conversationId = await call<string>("conversationId");
     expect(requests.find((r) => r.type === "plan_snapshot_request")?.data).toEqual({
-      workspaceId: `desktop:${WORKSPACE.path}`,
+      workspaceId: `desktop:${TEST_WORKSPACE.path}`,
       conversationId,
     });
     const cards = await call<{ kind: string }[]>("timeline");
@@ -153,21 +120,11 @@ describe("cascade mode in Chromium", () => {
     await call("send", "Tidy the build");
     await until(`${planEntry}?.plan.status === "draft"`);
     await openFeed();
-    if (SCREENSHOTS !== undefined) {
-      await mkdir(SCREENSHOTS, { recursive: true });
-      await page.screenshot({ path: join(SCREENSHOTS, "plan-cascade-feed.png") });
-    }
+    await saveScreenshot(page, "plan-cascade-feed");
   });
 });
 
-const sentOfType = (type: string) =>
-  gateway.frames.flatMap(({ frame }) => (frame?.type === type ? [frame] : []));
-
-async function saveScreenshot(name: string): Promise<void> {
-  if (SCREENSHOTS === undefined) return;
-  await mkdir(SCREENSHOTS, { recursive: true });
-  await page.screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
-}
+const sentOfType = (type: string) => framesOfType(gateway, type);
 
 describe("the conversation's plan card", () => {
   it("edits a draft step, accepts the plan and follows it to the end", async () => {
@@ -178,7 +135,7 @@ describe("the conversation's plan card", () => {
     const field = card.getByRole("textbox", { name: "Edit step 1" });
     expect(await field.inputValue()).toBe("Read the project's README and build files");
     await field.fill("Read the README only");
-    await saveScreenshot("plan-card-editing");
+    await saveScreenshot(page, "plan-card-editing");
     await card.getByRole("button", { name: "Save" }).click();
     await card.locator(".qv-plan-card__description", { hasText: "Read the README only" }).waitFor();
     expect(sentOfType("ai.plan.modify")).toMatchObject([
@@ -198,7 +155,7 @@ describe("the conversation's plan card", () => {
     await card.locator('.qv-card-badge[data-status="completed"]').waitFor();
     expect(sentOfType("ai.plan.accept")).toMatchObject([{ data: { planId } }]);
     expect(await card.getByRole("button").count()).toBe(0);
-    await saveScreenshot("plan-card-completed");
+    await saveScreenshot(page, "plan-card-completed");
   });
 
   it("without a runtime session Save keeps the field and its text", async () => {
@@ -234,7 +191,7 @@ describe("the conversation's cascade card", () => {
       .first()
       .click({ position: { x: 8, y: 8 } });
     await card.getByText("1 selected").waitFor();
-    await saveScreenshot("cascade-card-recovery");
+    await saveScreenshot(page, "cascade-card-recovery");
     const flowId = await call<string>("activeCascadeFlowId");
 
     await card.getByRole("button", { name: "Retry" }).click();
@@ -247,6 +204,6 @@ describe("the conversation's cascade card", () => {
       { data: { flowId, stepId: "edit" } },
     ]);
     expect(await card.getByRole("button").count()).toBe(0);
-    await saveScreenshot("cascade-card-completed");
+    await saveScreenshot(page, "cascade-card-completed");
   });
 });

@@ -3,7 +3,6 @@
 // key requests and the gateway's money notices over the gateway socket (a browser WebSocket
 // playing the core's client).
 import {
-  DEMO_ACCOUNT,
   DEMO_PORTAL_URL,
   installDemoRoutes,
   type BillingAnswers,
@@ -12,7 +11,7 @@ import {
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
-import { useSignInPage } from "./support/sign-in-page";
+import { openSignInHarness, submitSignIn, useSignInPage } from "./support/sign-in-page";
 
 const FOLDER = { path: "/work/demo", name: "demo" };
 const DASHBOARD_BILLING = "https://quorvantel.com/dashboard/billing";
@@ -32,27 +31,27 @@ interface OpenedSettings {
 
 /** Signs the demo account in, lets the gate pick the folder and opens Settings. */
 async function openSettings(setup: SignInHarnessSetup = {}): Promise<OpenedSettings> {
-  const page = await env.browser.context.newPage();
-  page.setDefaultTimeout(10_000);
   const lines: string[] = [];
-  page.on("console", (message) => lines.push(message.text()));
-  await page.addInitScript(
-    (value) => {
-      window.__QV_HARNESS__ = value;
-      // Records what the page would open in a new window (the opener's fallback).
-      const opened: string[] = [];
-      Object.assign(window, { __opened: opened });
-      window.open = (url?: string | URL, _target?: string, features?: string) => {
-        opened.push(`${String(url)} ${features ?? ""}`);
-        return null;
-      };
+  const page = await openSignInHarness(
+    env,
+    { gatewaySocket: true, picker: [FOLDER], ...setup },
+    {
+      prepare: async (tab) => {
+        tab.setDefaultTimeout(10_000);
+        tab.on("console", (message) => lines.push(message.text()));
+        // Records what the page would open in a new window (the opener's fallback).
+        await tab.addInitScript(() => {
+          const opened: string[] = [];
+          Object.assign(window, { __opened: opened });
+          window.open = (url?: string | URL, _target?: string, features?: string) => {
+            opened.push(`${String(url)} ${features ?? ""}`);
+            return null;
+          };
+        });
+      },
     },
-    { gatewaySocket: true, picker: [FOLDER], ...setup } satisfies SignInHarnessSetup,
   );
-  await page.goto(env.harness.url);
-  await page.getByLabel("Email", { exact: true }).fill(DEMO_ACCOUNT.email);
-  await page.getByLabel("Password", { exact: true }).fill(DEMO_ACCOUNT.password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
+  await submitSignIn(page);
   await page.locator(".qv-sidebar__account-button").click();
   await page.getByRole("menuitem", { name: "Settings" }).click();
   await page.locator('[data-view="settings"]').waitFor();

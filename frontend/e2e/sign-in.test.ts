@@ -4,7 +4,7 @@ import { DEMO_ACCOUNT, installDemoRoutes } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { SignInHarnessSetup } from "./harness/setup";
-import { useSignInPage } from "./support/sign-in-page";
+import { openSignInHarness, submitSignIn, useSignInPage } from "./support/sign-in-page";
 
 const { email: EMAIL, password: PASSWORD } = DEMO_ACCOUNT;
 const OPEN_URL = "deep-link://new-url";
@@ -16,11 +16,7 @@ const RECENT_KEY = `session.recent_workspaces.by_user.${DEMO_ACCOUNT.user.id}`;
 const env = useSignInPage(installDemoRoutes);
 
 async function openSignIn(setup: SignInHarnessSetup = {}, page?: Page): Promise<Page> {
-  const opened = page ?? (await env.browser.context.newPage());
-  await opened.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await opened.goto(env.harness.url);
+  const opened = await openSignInHarness(env, setup, page === undefined ? {} : { page });
   await opened.getByRole("heading", { name: "Sign in" }).waitFor();
   return opened;
 }
@@ -32,11 +28,8 @@ const calls = (page: Page, cmd: string) =>
   );
 const errorLine = (page: Page) => page.locator(".qv-login__error");
 
-async function signIn(page: Page, password: string = PASSWORD): Promise<void> {
-  await page.getByLabel("Email", { exact: true }).fill(EMAIL);
-  await page.getByLabel("Password", { exact: true }).fill(password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
-}
+const signIn = (page: Page, password: string = PASSWORD) =>
+  submitSignIn(page, { email: EMAIL, password });
 
 describe("sign-in and sign-up in a plain browser", () => {
   it("shows the sign-up checks one at a time, in order", async () => {

@@ -1,80 +1,33 @@
 // The TODO snapshot and the file checkpoints in Chromium over a real WebSocket to the fake
 // gateway: checkpoints are created, renamed, reverted and deleted through the gateway's replies;
 // a scan while the gateway is away stays local; "Request fix" marks the one item it was asked for.
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import {
   installCheckpoints,
   installTodos,
-  startFakeGateway,
   type FakeGateway,
   type TodoBook,
 } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { HarnessSetup } from "./harness/setup";
-import { launchChromium, type Browser } from "./support/chromium";
-import { serveHarness } from "./support/harness";
-import type { BuiltPage } from "./support/preview";
+import { beforeEach, describe, expect, it } from "vitest";
+import { framesOfType, saveScreenshot, useGatewayHarness } from "./support/gateway-harness";
 
-let harness: BuiltPage;
-let browser: Browser;
+const harness = useGatewayHarness("todos.html");
+const { until, call } = harness;
 let gateway: FakeGateway;
 let todos: TodoBook;
 let page: Page;
 
-const WORKSPACE = { path: "/home/t/demo", name: "demo" };
-const FILES = { "prefs.json": { "session.workspace.by_user.tester": WORKSPACE } };
-const SCREENSHOTS = process.env.QV_SCREENSHOT_DIR;
-
-beforeAll(async () => {
-  harness = await serveHarness("todos.html");
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser.close();
-  await harness.close();
-});
-
 beforeEach(async () => {
-  gateway = await startFakeGateway({
+  gateway = await harness.startGateway({
     helloAck: { capabilities: ["checkpoint"], features: { client: { checkpoint: true } } },
   });
   installCheckpoints(gateway);
   todos = installTodos(gateway);
-  page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 820 });
-  const setup: HarnessSetup = { files: FILES, gatewayWs: gateway.wsUrl };
-  await page.addInitScript((value) => {
-    window.__QV_HARNESS__ = value;
-  }, setup);
-  await page.goto(harness.url);
-  await until("e2e.runtimeSessionId() !== null");
-});
-afterEach(async () => {
-  await page.close();
-  await gateway.close();
+  page = await harness.openPage({ viewport: { width: 1280, height: 820 } });
 });
 
-async function until(expression: string): Promise<void> {
-  await page.waitForFunction(`(() => { const e2e = window.__e2e; return ${expression}; })()`);
-}
-
-const call = <T>(name: string, ...args: unknown[]): Promise<T> =>
-  page.evaluate(
-    ([fn, values]) =>
-      (window.__e2e as Record<string, (...a: unknown[]) => unknown>)[fn]?.(...values),
-    [name, args] as const,
-  ) as Promise<T>;
-
-const sentOf = (type: string) =>
-  gateway.frames.flatMap(({ frame }) => (frame?.type === type ? [frame] : []));
-
-async function screenshot(name: string): Promise<void> {
-  if (SCREENSHOTS === undefined) return;
-  await mkdir(SCREENSHOTS, { recursive: true });
-  await page.screenshot({ path: join(SCREENSHOTS, `${name}.png`) });
-}
+const sentOf = (type: string) => framesOfType(gateway, type);
+const screenshot = (name: string) => saveScreenshot(page, name);
 
 describe("file checkpoints", () => {
   const list = () => page.getByRole("region", { name: "Checkpoints" });

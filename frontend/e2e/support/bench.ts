@@ -3,15 +3,17 @@
 import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
-import type {} from "../harness/setup";
 import { launchChromium, type Browser } from "./chromium";
+import { openSignedInPage, workspaceFiles, type Viewport } from "./gateway-harness";
 import { serveHarness } from "./harness";
 import type { BuiltPage } from "./preview";
 
 export interface BenchPage {
   /** Opens the page in a new tab, at the given size when one is given. */
-  open: (viewport?: { width: number; height: number }) => Promise<Page>;
+  open: (viewport?: Viewport) => Promise<Page>;
 }
+
+const BENCH_FILES = workspaceFiles({ path: "/w", name: "w" });
 
 /**
  * Serves the harness page for the file's benchmarks. With `gateway`, a fake gateway runs beside
@@ -38,24 +40,15 @@ export function useBenchPage(entry: string, options: { gateway?: boolean } = {})
   });
   return {
     open: async (viewport) => {
+      if (gateway !== null) {
+        return openSignedInPage(browser, harness.url, gateway.wsUrl, {
+          viewport,
+          files: BENCH_FILES,
+        });
+      }
       const page = await browser.context.newPage();
       if (viewport !== undefined) await page.setViewportSize(viewport);
-      if (gateway !== null) {
-        await page.addInitScript((gatewayWs) => {
-          window.__QV_HARNESS__ = {
-            files: {
-              "prefs.json": { "session.workspace.by_user.tester": { path: "/w", name: "w" } },
-            },
-            gatewayWs,
-          };
-        }, gateway.wsUrl);
-      }
       await page.goto(harness.url);
-      if (gateway !== null) {
-        await page.waitForFunction(
-          () => (window.__e2e?.runtimeSessionId as () => unknown)() !== null,
-        );
-      }
       return page;
     },
   };

@@ -1,5 +1,7 @@
-import { startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import { DEMO_ACCOUNT, startFakeGateway, type FakeGateway } from "@quorvantel/fake-gateway";
+import type { Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach } from "vitest";
+import type { SignInHarnessSetup } from "../harness/setup";
 import { launchChromium, type Browser } from "./chromium";
 import { serveHarness } from "./harness";
 import type { BuiltPage } from "./preview";
@@ -49,4 +51,32 @@ export function useSignInPage(
       return current().browser;
     },
   };
+}
+
+/**
+ * Opens the file's harness page in a new tab (or loads it again in `page`) with this set-up;
+ * `prepare` readies the tab before the page loads.
+ */
+export async function openSignInHarness(
+  env: SignInPage,
+  setup: SignInHarnessSetup,
+  { page, prepare }: { page?: Page; prepare?: (page: Page) => Promise<void> } = {},
+): Promise<Page> {
+  const opened = page ?? (await env.browser.context.newPage());
+  await prepare?.(opened);
+  await opened.addInitScript((value) => {
+    window.__QV_HARNESS__ = value;
+  }, setup);
+  await opened.goto(env.harness.url);
+  return opened;
+}
+
+/** Fills the sign-in form inside `scope` with the account's email and password and sends it. */
+export async function submitSignIn(
+  scope: Page | Locator,
+  { email, password }: { email: string; password: string } = DEMO_ACCOUNT,
+): Promise<void> {
+  await scope.getByLabel("Email", { exact: true }).fill(email);
+  await scope.getByLabel("Password", { exact: true }).fill(password);
+  await scope.getByRole("button", { name: "Sign in", exact: true }).click();
 }
