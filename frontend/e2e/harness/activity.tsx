@@ -6,13 +6,11 @@ import { flushSync } from "react-dom";
 import { App } from "../../src/App";
 import { renderPage } from "../../src/app/page-root";
 import { useAgentState } from "../../src/hooks/use-agent-state";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useActivityStore, type ToolActivity } from "../../src/stores/activity-store";
 import { useApprovalStore } from "../../src/stores/approval-store";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useSessionStore } from "../../src/stores/session-store";
-import { installGatewayRelay } from "./gateway-relay";
+import { installRelayedDouble } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -58,13 +56,7 @@ const activityBench = {
 };
 
 function start(): void {
-  const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  installRelayedDouble(window.__QV_HARNESS__ ?? {});
   renderSignedIn(<App auth={null} />);
   const label = document.getElementById("agent-label");
   if (label !== null) renderPage(label, <AgentLabel />);

@@ -2,22 +2,14 @@
 // WebSocket to the test's fake gateway, in permission mode "ask"; the chat view draws the
 // approval card. The core's tool runner answers every command here with a fixed output. A test can make the page's sends fail, as a lost link would.
 import { App } from "../../src/App";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useApprovalStore } from "../../src/stores/approval-store";
 import { useSessionStore } from "../../src/stores/session-store";
-import { installGatewayRelay } from "./gateway-relay";
+import { installRelayedPageDouble } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
 function start(): void {
-  const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  const { double, relay } = installRelayedPageDouble(window.__QV_HARNESS__ ?? {});
   let refusal: string | null = null;
   double.handle("ws_send", (args) => {
     if (refusal !== null) throw new Error(refusal);

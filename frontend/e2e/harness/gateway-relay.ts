@@ -2,8 +2,9 @@
 // the test's fake gateway, says hello as the core does and relays every text frame into the
 // page's channel; a socket the gateway drops is reported as "reconnecting", as the core does.
 // A test can make connects fail (reported as the core reports them) or the next send fail.
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble, type NativeDouble } from "../../src/lib/native/testing";
+import type { StoreDouble } from "../../src/lib/native/store-testing";
+import type { NativeDouble } from "../../src/lib/native/testing";
+import { installFrameDouble } from "./frame-double";
 import type { HarnessSetup } from "./setup";
 
 interface RelayState {
@@ -121,22 +122,20 @@ export function installGatewayRelay(double: NativeDouble, url: string): RelaySta
 }
 
 /**
- * The bridge's test double as the chat harnesses run the page: the set-up's store files, the
- * window and system answers the frame asks for, and the gateway relay to the test's gateway.
+ * The bridge's test double as the chat harnesses run the page (see installFrameDouble), with the
+ * gateway relay to the test's gateway.
  */
 export function installRelayedDouble(setup: HarnessSetup): RelayState {
   return installRelayedPageDouble(setup).relay;
 }
 
-/** The same, with the double, for a page that answers more commands itself. */
+/** The same, with the double and its store, for a page that answers more commands itself. */
 export function installRelayedPageDouble(setup: HarnessSetup): {
   double: NativeDouble;
+  store: StoreDouble;
   relay: RelayState;
 } {
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  return { double, relay: installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws") };
+  const { double, store } = installFrameDouble(setup);
+  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  return { double, store, relay };
 }

@@ -5,15 +5,13 @@
 // benchmark's measurements on window.__operationsBench.
 import { flushSync } from "react-dom";
 import { App } from "../../src/App";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import type { FileEntry } from "../../src/lib/workspace-commands";
 import { useCommandStore } from "../../src/stores/command-store";
 import { useMcpManagerStore } from "../../src/stores/mcp-manager-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useUIStore } from "../../src/stores/ui-store";
 import { useWorkspaceStore } from "../../src/stores/workspace-store";
-import { installGatewayRelay } from "./gateway-relay";
+import { installRelayedPageDouble } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -98,12 +96,7 @@ const operationsBench = {
 };
 
 function start(): void {
-  const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  const store = installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
+  const { double, relay } = installRelayedPageDouble(window.__QV_HARNESS__ ?? {});
   double.handle("workspace_list_files", () => []);
   const mcpStarts: unknown[] = [];
   double.handle("mcp_start_server", (args) => {
@@ -128,14 +121,9 @@ function start(): void {
     });
     return { success: finish !== undefined };
   });
-  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
   useUIStore.getState().setMainView("operations");
   renderSignedIn(<App auth={null} />);
   window.__operationsBench = operationsBench;
-  window.__QV_DOUBLE__ = {
-    files: () => Object.fromEntries(store.files),
-    calls: () => double.calls,
-  };
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,
     mcp: () => useMcpManagerStore.getState(),

@@ -2,8 +2,6 @@
 // the custom-modes panel; its gateway calls and socket go to the test's fake gateway.
 import { createRoot } from "react-dom/client";
 import { App } from "../../src/App";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useAuthStore } from "../../src/stores/auth-store";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useCustomModesStore } from "../../src/stores/custom-modes-store";
@@ -11,6 +9,7 @@ import { useProviderStore } from "../../src/stores/provider-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import { byokControls } from "./byok-controls";
+import { installFrameDouble } from "./frame-double";
 import { installGatewaySocketDouble } from "./gateway-socket-double";
 import { PickerPanel } from "./picker-panel";
 import type {} from "./setup";
@@ -19,12 +18,7 @@ import { mountPage } from "./signed-in";
 const plain = (value: unknown): unknown => JSON.parse(JSON.stringify(value)) as unknown;
 
 function start(): void {
-  const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
+  const { double } = installFrameDouble(window.__QV_HARNESS__ ?? {});
   double.handle("workspace_open", () => null);
   installGatewaySocketDouble(double);
   window.__QV_BYOK__ = byokControls();

@@ -5,25 +5,17 @@
 import { App } from "../../src/App";
 import { sendChatTurn } from "../../src/gateway/chat/send-turn";
 import { runtimeActions } from "../../src/hooks/use-runtime-actions";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useActivityStore } from "../../src/stores/activity-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import type { DesktopUiMode, PermissionMode } from "../../src/types/session";
-import { installGatewayRelay } from "./gateway-relay";
+import { installRelayedDouble } from "./gateway-relay";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
 function start(): void {
-  const setup = window.__QV_HARNESS__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
-  const relay = installGatewayRelay(double, setup.gatewayWs ?? "ws://127.0.0.1:9/ws");
+  const relay = installRelayedDouble(window.__QV_HARNESS__ ?? {});
   renderSignedIn(<App auth={null} />);
   window.__e2e = {
     acks: () => relay.acks,

@@ -2,11 +2,10 @@
 // folder picker; its gateway calls go to the test's fake gateway. With `shell` set the page
 // behaves as inside the desktop shell, and the provider sign-in's commands answer here.
 import { App } from "../../src/App";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import { setDesktopShellForTests } from "../../src/lib/native/transport";
 import { useTimelineStore } from "../../src/stores/timeline-store";
 import { byokControls } from "./byok-controls";
+import { installFrameDouble } from "./frame-double";
 import { installGatewaySocketDouble } from "./gateway-socket-double";
 import type {} from "./setup";
 import { mountPage } from "./signed-in";
@@ -37,8 +36,7 @@ function trackFlowTimers(): () => number {
 function start(): void {
   const setup = window.__QV_HARNESS__ ?? {};
   const flowTimers = trackFlowTimers();
-  const double = installNativeDouble();
-  const store = installStoreDouble(double, setup.files ?? {});
+  const { double } = installFrameDouble(setup);
   const listeners = new Map<string, number>();
   const listen = double.bridge.listen.bind(double.bridge);
   double.bridge.listen = (event, handler) => {
@@ -49,9 +47,6 @@ function start(): void {
       remove();
     };
   };
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
   const picker = [...(setup.picker ?? [])];
   double.handle("workspace_open", () => {
     const answer = picker.shift() ?? null;
@@ -83,10 +78,6 @@ function start(): void {
       },
     }));
   }
-  window.__QV_DOUBLE__ = {
-    files: () => Object.fromEntries(store.files),
-    calls: () => double.calls,
-  };
   window.__QV_BYOK__ = byokControls();
   window.__QV_SIGN_IN__ = {
     emitEvent: (event, payload) => double.emitEvent(event, payload),

@@ -3,13 +3,12 @@
 // conversation history and deletions) go to the test's fake gateway.
 import { App } from "../../src/App";
 import type { FileEntry } from "../../src/lib/workspace-commands";
-import { installStoreDouble } from "../../src/lib/native/store-testing";
-import { installNativeDouble } from "../../src/lib/native/testing";
 import {
   useConnectionStore,
   type ConnectionStatus,
   type RuntimeConnectionState,
 } from "../../src/stores/connection-store";
+import { installFrameDouble } from "./frame-double";
 import type {} from "./setup";
 import { renderSignedIn } from "./signed-in";
 
@@ -37,11 +36,7 @@ function listing(root: string, files: Record<string, string>): FileEntry[] {
 
 function start(): void {
   const setup = window.__QV_WORKSPACE__ ?? {};
-  const double = installNativeDouble();
-  installStoreDouble(double, setup.files ?? {});
-  double.handle("plugin:window|is_focused", () => true);
-  double.handle("system_target_triple", () => "linux-x86_64");
-  double.handle("system_set_badge_count", () => null);
+  const { double } = installFrameDouble(setup);
   const root = setup.workspace?.root ?? "/work/demo";
   const files = { ...setup.workspace?.files };
   const writes: { path: string; content: string }[] = [];
