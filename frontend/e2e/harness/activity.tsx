@@ -58,8 +58,7 @@ const activityBench = {
 function start(): void {
   installRelayedDouble(window.__QV_HARNESS__ ?? {});
   renderSignedIn(<App auth={null} />);
-  const label = document.getElementById("agent-label");
-  if (label !== null) renderPage(label, <AgentLabel />);
+  renderPage(document.body.appendChild(document.createElement("div")), <AgentLabel />);
   window.__activityBench = activityBench;
   window.__e2e = {
     runtimeSessionId: () => useSessionStore.getState().runtimeSessionId,

@@ -2,13 +2,12 @@
 // (?token=), the folder named there (?workspace=) open and its gateway the fake one (?gateway=
 // for REST, ?ws= for the socket), beside the panel with the model picker, the context ring and
 // the custom-modes panel: what the desktop program's picker check drives.
-import { createRoot } from "react-dom/client";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
 import { useConnectionStore } from "../../src/stores/connection-store";
 import { useCustomModesStore } from "../../src/stores/custom-modes-store";
 import { useProviderStore } from "../../src/stores/provider-store";
-import { PickerPanel } from "./picker-panel";
+import { mountPickerPanel } from "./picker-panel";
 import type {} from "./setup";
 import { openWorkspaceOnceLoaded } from "./open-workspace";
 import { mountPage, signInTestUser } from "./signed-in";
@@ -23,8 +22,7 @@ function start(): void {
   mountPage(<App auth={null} />);
   const workspace = params.get("workspace");
   if (workspace !== null) openWorkspaceOnceLoaded(workspace);
-  const panel = document.getElementById("picker-panel");
-  if (panel !== null) createRoot(panel).render(<PickerPanel />);
+  mountPickerPanel();
   window.__e2e = {
     providers: () => plain(useProviderStore.getState()),
     customModes: () => plain(useCustomModesStore.getState()),

@@ -6,6 +6,7 @@ import { ContextRing } from "../../src/components/context/ContextRing";
 import { ContextRingPopover } from "../../src/components/context/ContextRingPopover";
 import { CustomModesPanel } from "../../src/components/custom-modes/CustomModesPanel";
 import type { ContextUsage } from "../../src/stores/context-usage-store";
+import { createRoot } from "react-dom/client";
 import "./picker-panel.css";
 
 /** Reports that show the ring's three looks side by side. */
@@ -74,4 +75,11 @@ export function PickerPanel() {
       </div>
     </aside>
   );
+}
+
+/** Shows the panel in a #picker-panel element of its own beside the page's root. */
+export function mountPickerPanel(): void {
+  const place = document.body.appendChild(document.createElement("div"));
+  place.id = "picker-panel";
+  createRoot(place).render(<PickerPanel />);
 }

@@ -1,6 +1,5 @@
 // The page's real root, signed out, beside a panel with the model picker, the context ring and
 // the custom-modes panel; its gateway calls and socket go to the test's fake gateway.
-import { createRoot } from "react-dom/client";
 import { App } from "../../src/App";
 import { useAuthStore } from "../../src/stores/auth-store";
 import { useConnectionStore } from "../../src/stores/connection-store";
@@ -11,7 +10,7 @@ import { useTimelineStore } from "../../src/stores/timeline-store";
 import { byokControls } from "./byok-controls";
 import { installFrameDouble } from "./frame-double";
 import { installGatewaySocketDouble } from "./gateway-socket-double";
-import { PickerPanel } from "./picker-panel";
+import { mountPickerPanel } from "./picker-panel";
 import type {} from "./setup";
 import { mountPage } from "./signed-in";
 
@@ -36,8 +35,7 @@ function start(): void {
     setConversation: (id: string | null) => useSessionStore.getState().setConversationId(id),
   };
   mountPage(<App />);
-  const panel = document.getElementById("picker-panel");
-  if (panel !== null) createRoot(panel).render(<PickerPanel />);
+  mountPickerPanel();
 }
 
 start();

@@ -3,6 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { build } from "vite";
 import { buildDefines, readBuildSettings } from "../../build-settings";
+import { harnessShells } from "./harness-shell";
 import { FRONTEND, startPreview, type BuiltPage } from "./preview";
 
 /**
@@ -18,6 +19,7 @@ export async function serveHarness(
     root: FRONTEND,
     configFile: join(FRONTEND, "vite.config.ts"),
     logLevel: "silent",
+    plugins: [harnessShells()],
     ...(gatewayUrl === undefined
       ? {}
       : { define: buildDefines(readBuildSettings({ QUORVANTEL_GATEWAY_URL: gatewayUrl })) }),
