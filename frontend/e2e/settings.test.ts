@@ -37,7 +37,6 @@ async function openSettings(setup: SignInHarnessSetup = {}): Promise<OpenedSetti
     { gatewaySocket: true, picker: [FOLDER], ...setup },
     {
       prepare: async (tab) => {
-        tab.setDefaultTimeout(10_000);
         tab.on("console", (message) => lines.push(message.text()));
         // Records what the page would open in a new window (the opener's fallback).
         await tab.addInitScript(() => {
@@ -51,6 +50,8 @@ async function openSettings(setup: SignInHarnessSetup = {}): Promise<OpenedSetti
       },
     },
   );
+  // Steps, unlike the page's load, fail with their own call log well inside the test's time.
+  page.setDefaultTimeout(10_000);
   await submitSignIn(page);
   await page.locator(".qv-sidebar__account-button").click();
   await page.getByRole("menuitem", { name: "Settings" }).click();

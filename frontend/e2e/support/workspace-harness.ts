@@ -47,12 +47,14 @@ export async function openWorkspaceHarness(
   setup: WorkspaceHarnessSetup,
 ): Promise<Page> {
   const page = await browser.context.newPage();
-  // A step that does not happen fails with its own call log, well inside the test's time.
-  page.setDefaultTimeout(10_000);
   await page.addInitScript((value) => {
     window.__QV_WORKSPACE__ = value;
   }, setup);
+  // Loading is not held to the steps' limit: on a busy machine the page's load alone has taken
+  // longer than ten seconds.
   await page.goto(url);
+  // A step that does not happen fails with its own call log, well inside the test's time.
+  page.setDefaultTimeout(10_000);
   await page.locator('[data-view="sidebar"]').waitFor();
   return page;
 }
