@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/hang_guard.h"
 #include "common/temp_dir.h"
 #include "main/command_families.h"
 #include "main/dispatcher.h"
@@ -44,7 +45,7 @@ class WorkspaceCommandTest : public ::testing::Test {
     auto answer = answered.get_future();
     m_dispatcher->dispatch({std::move(name), args.dump(), std::move(window)},
                            [&answered](auto outcome) { answered.set_value(std::move(outcome)); });
-    EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(answer.wait_for(qv::testing::kHangGuard), std::future_status::ready);
     auto outcome = answer.get();
     return outcome ? outcome.value() : "rejected: " + outcome.error();
   }
@@ -61,7 +62,10 @@ class WorkspaceCommandTest : public ::testing::Test {
   std::string root() const { return workspace.path().string(); }
 
   std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
-  std::shared_ptr<commands::DroppedFiles> drops = std::make_shared<commands::DroppedFiles>();
+  // The drops' clock stands still: reading a 10 MiB drop under the sanitizers on a busy machine
+  // can outlast a drop's lifetime (its expiry has a test of its own).
+  std::shared_ptr<commands::DroppedFiles> drops = std::make_shared<commands::DroppedFiles>(
+      [start = commands::DroppedFiles::Clock::now()] { return start; });
   qv::testing::TempDir workspace;
 
  private:

@@ -135,8 +135,12 @@ TEST_F(WsLinkLimitsTest, AWriteTheGatewayDoesNotTakeEndsTheLink) {
 }
 
 TEST_F(WsLinkLimitsTest, TheSendQueueRefusesTextsOnceFull) {
+  // Only the queue's limit may end this: filling it can take longer than the write and idle
+  // limits when the machine is busy.
+  commands.state().link_timeouts.write = 10min;
+  commands.state().link_timeouts.idle = 10min;
   auto channel = connected();
-  gateway.control("POST", "pause", {{"ms", 60'000}});
+  gateway.control("POST", "pause", {{"ms", 600'000}});
   EXPECT_EQ(send_until_refused(), "ws send queue full: the gateway is not taking messages");
 }
 
