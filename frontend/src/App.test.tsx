@@ -6,18 +6,9 @@ import { i18n } from "./i18n/catalog";
 import { installStoreDouble } from "./lib/native/store-testing";
 import { installNativeDouble, uninstallNativeDouble } from "./lib/native/testing";
 import { useAuthStore } from "./stores/auth-store";
+import { testUser } from "./stores/auth-testing";
 import { useSessionStore } from "./stores/session-store";
 import { useUIStore } from "./stores/ui-store";
-
-const user = (id: string, emailVerified?: boolean) => ({
-  id,
-  email: `${id}@x`,
-  name: id,
-  role: "user",
-  plan: "free",
-  planCode: "free",
-  ...(emailVerified === undefined ? {} : { emailVerified }),
-});
 
 afterEach(() => {
   uninstallNativeDouble();
@@ -45,7 +36,7 @@ describe("App screens", () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
     // Signing in shows the frame waiting for the session store, never the workspace gate.
-    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("alice") }));
+    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: testUser("alice") }));
     expect(screen.getByRole("status").textContent).toBe("Loading workspace settings...");
     expect(container.querySelector('[data-view="workspace-gate"]')).toBeNull();
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
@@ -60,12 +51,16 @@ describe("App screens", () => {
 
     // Another account without a stored workspace gets the workspace gate.
     files.files.set("prefs.json", {});
-    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("bob") }));
+    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: testUser("bob") }));
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(useSessionStore.getState().workspace).toBeNull();
     expect(container.querySelector('[data-view="workspace-gate"]')).not.toBeNull();
 
-    act(() => useAuthStore.getState().setSession({ accessToken: "t", user: user("carol", false) }));
+    act(() =>
+      useAuthStore
+        .getState()
+        .setSession({ accessToken: "t", user: testUser("carol", { emailVerified: false }) }),
+    );
     expect(container.querySelector('[data-view="verify-email"]')).not.toBeNull();
   });
 });

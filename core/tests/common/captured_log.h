@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/hang_guard.h"
+
 namespace qv::testing {
 
 /// Installs a logger (level info and up) that keeps every record of this test program, once
@@ -20,6 +22,6 @@ std::string captured_log_text();
 
 /// Waits until a record after the first `after` ones contains part; false after timeout.
 bool wait_for_log_line(std::string_view part, std::size_t after,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                       std::chrono::milliseconds timeout = kHangGuard);
 
 }  // namespace qv::testing

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include "common/hang_guard.h"
 #include "common/temp_dir.h"
 
 namespace qv::testing {
@@ -63,9 +64,8 @@ class FakeGateway {
   /// Every frame received so far.
   nlohmann::json frames() const { return control("GET", "frames"); }
   /// Waits until the recorded frames satisfy accepts; answers them, or throws after timeout.
-  nlohmann::json wait_for_frames(
-      const std::function<bool(const nlohmann::json&)>& accepts,
-      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  nlohmann::json wait_for_frames(const std::function<bool(const nlohmann::json&)>& accepts,
+                                 std::chrono::milliseconds timeout = kHangGuard) const;
 
  private:
   pid_t m_pid = -1;

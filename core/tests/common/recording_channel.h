@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hang_guard.h"
 #include "support/channel_sink.h"
 
 namespace qv::testing {
@@ -34,10 +35,9 @@ class RecordingChannel : public std::enable_shared_from_this<RecordingChannel> {
 
   /// Waits until a message satisfies accepts; false after timeout.
   bool wait_for(const std::function<bool(const std::string& text)>& accepts,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                std::chrono::milliseconds timeout = kHangGuard) const;
   /// Waits until at least count messages arrived; false after timeout.
-  bool wait_for_count(std::size_t count,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool wait_for_count(std::size_t count, std::chrono::milliseconds timeout = kHangGuard) const;
 
   /// From now on the channel answers a producer's wait for room only when released, as a page
   /// that has fallen behind does.
@@ -45,7 +45,7 @@ class RecordingChannel : public std::enable_shared_from_this<RecordingChannel> {
   /// Gives room again and resumes every producer that waited for it.
   void release_room();
   /// Waits until a producer waits for room; false after timeout.
-  bool wait_for_room_request(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool wait_for_room_request(std::chrono::milliseconds timeout = kHangGuard) const;
 
  private:
   mutable std::mutex m_mutex;

@@ -24,6 +24,7 @@
 #include "commands/mcp.h"
 #include "commands/mcp_runtime.h"
 #include "common/captured_log.h"
+#include "common/hang_guard.h"
 #include "common/temp_dir.h"
 #include "main/dispatcher.h"
 #include "support/runtime.h"
@@ -46,7 +47,7 @@ inline nlohmann::json fake_server_config(const std::string& id,
 
 /// Waits on a condition, polling; false when it did not hold within the limit.
 template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
+bool eventually(Condition condition, std::chrono::seconds limit = kHangGuard) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) {

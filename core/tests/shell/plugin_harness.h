@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/hang_guard.h"
 #include "shell/context.h"
 #include "shell/event_bus.h"
 #include "shell/packed_assets.h"
@@ -49,7 +50,7 @@ class PluginHarness {
     plugin.invoke(call, command, Reply([promise](bool ok, std::string text) {
                     promise->set_value({ok, std::move(text)});
                   }));
-    if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (answered.wait_for(qv::testing::kHangGuard) != std::future_status::ready) {
       return {false, "no answer"};
     }
     return answered.get();

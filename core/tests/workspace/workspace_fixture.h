@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/hang_guard.h"
 #include "common/temp_dir.h"
 #include "main/command_families.h"
 #include "main/dispatcher.h"
@@ -44,8 +45,7 @@ class WorkspaceCommandTest : public ::testing::Test {
     auto answer = answered.get_future();
     m_dispatcher->dispatch({std::move(name), args.dump(), std::move(window)},
                            [&answered](auto outcome) { answered.set_value(std::move(outcome)); });
-    // A guard against a hang only: large files under the sanitizers take minutes when busy.
-    EXPECT_EQ(answer.wait_for(std::chrono::minutes(5)), std::future_status::ready);
+    EXPECT_EQ(answer.wait_for(qv::testing::kHangGuard), std::future_status::ready);
     auto outcome = answer.get();
     return outcome ? outcome.value() : "rejected: " + outcome.error();
   }

@@ -157,10 +157,9 @@ TEST_F(WsClientTest, QueuedTextsGoOutInCallOrderBehindASlowReader) {
             .value(),
         "null");
   }
-  // 6 MiB through the fake gateway's paused reader can take a while on a busy machine.
-  const auto frames = gateway.wait_for_frames(
-      [&](const auto& recorded) { return recorded.size() == static_cast<std::size_t>(kTexts) + 1; },
-      std::chrono::seconds(60));
+  const auto frames = gateway.wait_for_frames([&](const auto& recorded) {
+    return recorded.size() == static_cast<std::size_t>(kTexts) + 1;
+  });
   for (int i = 0; i < kTexts; ++i) {
     EXPECT_EQ(nlohmann::json::parse(frames.at(i + 1).at("data").get<std::string>())["i"], i);
   }

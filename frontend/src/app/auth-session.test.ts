@@ -6,17 +6,9 @@ import {
   type NativeDouble,
 } from "../lib/native/testing";
 import { setDesktopShellForTests } from "../lib/native/transport";
-import { useAuthStore, type User } from "../stores/auth-store";
+import { useAuthStore } from "../stores/auth-store";
+import { testUser } from "../stores/auth-testing";
 import { rehydrate, signIn, signOut } from "./auth-session";
-
-const user = (id: string): User => ({
-  id,
-  email: `${id}@x`,
-  name: id,
-  role: "user",
-  plan: "free",
-  planCode: "free",
-});
 
 let double: NativeDouble;
 let store: StoreDouble;
@@ -61,7 +53,7 @@ afterEach(() => {
 
 describe("auth session inside the desktop shell", () => {
   it("signs in, removing what older builds stored", async () => {
-    double.handle("auth_login", () => ({ accessToken: "a", user: user("alice") }));
+    double.handle("auth_login", () => ({ accessToken: "a", user: testUser("alice") }));
     await signIn({ email: "alice@x", password: "pw" });
     expect(useAuthStore.getState()).toMatchObject({ status: "signed_in", accessToken: "a" });
     expect(store.files.get("prefs.json")).toEqual({ keep: 1 });
@@ -81,8 +73,8 @@ describe("auth session inside the desktop shell", () => {
 
   it("a restore answered after a newer sign-in is dropped and signs nobody out", async () => {
     const refresh = held(double, "auth_refresh");
-    double.handle("auth_login", () => ({ accessToken: "new", user: user("bob") }));
-    double.handle("auth_me", () => user("stale"));
+    double.handle("auth_login", () => ({ accessToken: "new", user: testUser("bob") }));
+    double.handle("auth_me", () => testUser("stale"));
     const restoring = rehydrate();
     await vi.waitFor(() => expect(commands()).toContain("auth_refresh"));
     const signingIn = signIn({ email: "bob@x", password: "pw" });
@@ -117,7 +109,7 @@ describe("auth session inside the desktop shell", () => {
 
   it("signs out on the page first, even when the logout command fails", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    useAuthStore.getState().setSession({ accessToken: "tok", user: user("alice") });
+    useAuthStore.getState().setSession({ accessToken: "tok", user: testUser("alice") });
     const logout = held(double, "auth_logout");
     const out = signOut();
     expect(useAuthStore.getState()).toMatchObject({ status: "signed_out", accessToken: null });
@@ -136,10 +128,10 @@ describe("auth session in a plain browser", () => {
   it("keeps the rotated refresh token in memory only and refuses a session without one", async () => {
     setDesktopShellForTests(false);
     const answers = [
-      { accessToken: "a", refreshToken: "r1", user: user("alice") },
+      { accessToken: "a", refreshToken: "r1", user: testUser("alice") },
       { accessToken: "a2", refreshToken: "r2" },
-      user("alice"),
-      { accessToken: "a3", user: user("alice") },
+      testUser("alice"),
+      { accessToken: "a3", user: testUser("alice") },
     ];
     const bodies: unknown[] = [];
     vi.stubGlobal("fetch", (_url: string, init: RequestInit) => {

@@ -3,17 +3,10 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../i18n/catalog";
 import { useAuthStore } from "../stores/auth-store";
+import { testUser } from "../stores/auth-testing";
 import { LanguagePicker } from "./LanguagePicker";
 
-const alice = {
-  id: "alice",
-  email: "alice@x",
-  name: "alice",
-  role: "user",
-  plan: "free",
-  planCode: "free",
-  language: "en",
-};
+const alice = testUser("alice", { language: "en" });
 
 afterEach(() => {
   useAuthStore.getState().reset();

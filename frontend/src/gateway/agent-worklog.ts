@@ -3,7 +3,7 @@
 // breaking the timeline.
 import { readOptionalString, type GatewayRecord } from "./gateway-record";
 import type { RoutedMessage } from "./handler-registry";
-import { optionalField } from "../lib/json";
+import { oneOf, optionalField } from "../lib/json";
 
 const STAGES = [
   "intent",
@@ -37,10 +37,6 @@ export interface AgentWorklogEntry {
   durationMs?: number;
   retrySafe?: boolean;
   origin: "desktop";
-}
-
-function oneOf<T extends string>(allowed: readonly T[], value: unknown): T | undefined {
-  return allowed.find((item) => item === value);
 }
 
 function texts(value: unknown): string[] | undefined {

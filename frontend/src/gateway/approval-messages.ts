@@ -115,6 +115,19 @@ function toolArgsOf(record: GatewayRecord): { toolArgs?: Record<string, unknown>
   return isObject(record.toolArgs) ? { toolArgs: { ...record.toolArgs } } : {};
 }
 
+/** What every request for one tool call carries, received now. */
+function singleToolRequest(record: GatewayRecord, toolName: string) {
+  return {
+    kind: "single",
+    source: "gateway",
+    toolName,
+    summary: text(record, "summary") ?? toolName,
+    ...toolArgsOf(record),
+    ...scopeOf(record),
+    requestedAt: Date.now(),
+  } as const;
+}
+
 function approvalRequired(record: GatewayRecord): void {
   const toolName = text(record, "toolName");
   const toolRunId = firstText(record, ["toolRunId", "approvalId", "id"]);
@@ -126,13 +139,7 @@ function approvalRequired(record: GatewayRecord): void {
     id,
     toolRunId,
     approvalSessionId,
-    kind: "single",
-    source: "gateway",
-    toolName,
-    summary: text(record, "summary") ?? toolName,
-    ...toolArgsOf(record),
-    ...scopeOf(record),
-    requestedAt: Date.now(),
+    ...singleToolRequest(record, toolName),
     ...(guardian === undefined ? {} : { guardian }),
   });
 }
@@ -189,13 +196,7 @@ function sessionCreated(record: GatewayRecord): void {
     id,
     toolRunId: firstText(record, ["toolRunId", "approvalId"]),
     approvalSessionId: firstText(record, ["approvalSessionId", "sessionId"]),
-    kind: "single",
-    source: "gateway",
-    toolName,
-    summary: text(record, "summary") ?? toolName,
-    ...toolArgsOf(record),
-    ...scopeOf(record),
-    requestedAt: Date.now(),
+    ...singleToolRequest(record, toolName),
     state: normalizeApprovalState(record.state) ?? "pending",
     expiresAt: text(record, "pendingExpiresAt"),
   });

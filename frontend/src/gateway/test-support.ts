@@ -2,7 +2,12 @@
 // and a recorder in every feature place.
 import { INBOUND_MESSAGES, type InboundHandlerPlace } from "@quorvantel/shared";
 import { pageAtomStore } from "../atoms/atom-store";
-import { installNativeDouble, type NativeDouble } from "../lib/native/testing";
+import {
+  installNativeDouble,
+  sentFrames,
+  type NativeDouble,
+  type SentFrame,
+} from "../lib/native/testing";
 import { useCapabilityStore } from "../stores/capability-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
@@ -18,7 +23,7 @@ import { resetWsResumeState } from "./resume-state";
 export interface GatewayHarness {
   native: NativeDouble;
   /** What the page sent through ws_send, parsed. */
-  sent: () => Record<string, unknown>[];
+  sent: () => SentFrame[];
 }
 
 export function startGatewayHarness(): GatewayHarness {
@@ -32,10 +37,7 @@ export function startGatewayHarness(): GatewayHarness {
   resetWsResumeState();
   return {
     native,
-    sent: () =>
-      native.calls
-        .filter((call) => call.cmd === "ws_send")
-        .map((call) => JSON.parse(call.args.json as string) as Record<string, unknown>),
+    sent: () => sentFrames(native),
   };
 }
 

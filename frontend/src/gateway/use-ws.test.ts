@@ -4,6 +4,7 @@ import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 import { installStoreDouble } from "../lib/native/store-testing";
 import {
   installNativeDouble,
+  sentFrames,
   uninstallNativeDouble,
   type NativeDouble,
 } from "../lib/native/testing";
@@ -32,13 +33,7 @@ const connects = () =>
   native.calls
     .filter((call) => call.cmd === "ws_connect")
     .map((call) => call.args as { opts: Record<string, unknown>; events: string });
-const sent = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map(
-      (call) =>
-        JSON.parse(call.args.json as string) as { type: string; data: Record<string, unknown> },
-    );
+const sent = () => sentFrames(native);
 
 function relay(connectIndex: number, event: unknown): void {
   const call = connects()[connectIndex];

@@ -7,18 +7,11 @@ import {
 } from "../lib/native/testing";
 import { setDesktopShellForTests } from "../lib/native/transport";
 import { useAuthStore } from "../stores/auth-store";
+import { signInTestUser } from "../stores/auth-testing";
 import { useByokStore } from "../stores/byok-store";
 import { useByokHydration } from "./use-byok-hydration";
 
 const GW = "https://gw.test";
-const user = (id: string) => ({
-  id,
-  email: `${id}@x`,
-  name: id,
-  role: "user",
-  plan: "free",
-  planCode: "free",
-});
 
 type Answer = Record<string, unknown> | Error;
 
@@ -34,7 +27,7 @@ function answer(preferences: Answer, keys: Answer): void {
 }
 
 function signIn(id = "ann", token = "token-1"): void {
-  useAuthStore.getState().setSession({ accessToken: token, user: user(id) });
+  signInTestUser(id, token);
 }
 
 const keyFlags = () =>

@@ -1,6 +1,7 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAuthStore } from "../stores/auth-store";
+import { signInTestUser } from "../stores/auth-testing";
 import { useConductorStore } from "../stores/conductor-store";
 import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 import {
@@ -22,10 +23,7 @@ let calls: Call[];
 /** Answers the next request; a pending one waits for `release`. */
 let answers: (() => Promise<Response>)[];
 
-function signIn(id: string, token: string): void {
-  const user = { id, email: `${id}@x`, name: id, role: "user", plan: "free", planCode: "free" };
-  useAuthStore.getState().setSession({ accessToken: token, user });
-}
+const signIn = signInTestUser;
 
 const json = (body: unknown, status = 200) =>
   Promise.resolve(new Response(JSON.stringify(body), { status }));

@@ -1,15 +1,12 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installNativeDouble, type NativeDouble } from "../lib/native/testing";
+import { installNativeDouble, sentFrames, type NativeDouble } from "../lib/native/testing";
 import { useConductorStore } from "../stores/conductor-store";
 import { ESTIMATE_DELAY_MS, useConductorPreflight } from "./use-conductor-preflight";
 
 let native: NativeDouble;
 
-const sent = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map((call) => JSON.parse(call.args.json as string) as { type: string; data: unknown });
+const sent = () => sentFrames(native);
 
 function mount(conversationId = "conv-1") {
   return renderHook(({ id }) => useConductorPreflight(id), {

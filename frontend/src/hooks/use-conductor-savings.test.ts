@@ -1,16 +1,13 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { installNativeDouble, type NativeDouble } from "../lib/native/testing";
+import { installNativeDouble, sentFrames, type NativeDouble } from "../lib/native/testing";
 import { useConductorStore } from "../stores/conductor-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useConductorSavings } from "./use-conductor-savings";
 
 let native: NativeDouble;
 
-const requested = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map((call) => (JSON.parse(call.args.json as string) as { data: unknown }).data);
+const requested = () => sentFrames(native).map((frame) => frame.data);
 
 beforeEach(() => {
   native = installNativeDouble();

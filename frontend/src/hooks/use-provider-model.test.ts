@@ -6,44 +6,23 @@ import {
   type NativeDouble,
 } from "../lib/native/testing";
 import { setDesktopShellForTests } from "../lib/native/transport";
+import { ANTHROPIC, catalogueEntry, OPENAI } from "../lib/api/provider-testing";
 import { useAuthStore } from "../stores/auth-store";
+import { signInTestUser } from "../stores/auth-testing";
 import { useProviderStore } from "../stores/provider-store";
 import { switchManagedSelection, useProviderModel } from "./use-provider-model";
 
 const GW = "https://gw.test";
-const USER = {
-  id: "ann",
-  email: "ann@x",
-  name: "Ann",
-  role: "user",
-  plan: "free",
-  planCode: "free",
-};
-
 const CATALOG = {
   clientRole: "desktop_app",
   defaultProvider: "openai",
   defaultModel: "gpt",
   providers: [
-    {
-      provider: "openai",
-      displayName: "OpenAI",
-      globallyEnabled: true,
-      userConfigured: false,
-      clientSupported: true,
-      models: [
-        { id: "gpt", name: "GPT", defaultForProvider: true },
-        { id: "gpt-mini", name: "GPT mini" },
-      ],
-    },
-    {
-      provider: "anthropic",
-      displayName: "Anthropic",
-      globallyEnabled: true,
-      userConfigured: false,
-      clientSupported: true,
-      models: [{ id: "claude", name: "Claude" }],
-    },
+    catalogueEntry("openai", "OpenAI", [
+      { id: "gpt", name: "GPT", defaultForProvider: true },
+      { id: "gpt-mini", name: "GPT mini" },
+    ]),
+    catalogueEntry("anthropic", "Anthropic", [{ id: "claude", name: "Claude" }]),
   ],
 };
 
@@ -57,7 +36,7 @@ let native: NativeDouble;
 let pendingCatalogs: (Deferred & { token: unknown })[];
 
 function signIn(token: string): void {
-  useAuthStore.getState().setSession({ accessToken: token, user: USER });
+  signInTestUser("ann", token);
 }
 
 beforeEach(() => {
@@ -154,28 +133,7 @@ describe("useProviderModel", () => {
 describe("switchManagedSelection", () => {
   beforeEach(() => {
     signIn("t1");
-    useProviderStore.getState().hydrate(
-      [
-        {
-          provider: "openai",
-          displayName: "OpenAI",
-          isEnabled: true,
-          defaultModel: "gpt",
-          models: [
-            { value: "gpt", label: "GPT" },
-            { value: "gpt-mini", label: "GPT mini" },
-          ],
-        },
-        {
-          provider: "anthropic",
-          displayName: "Anthropic",
-          isEnabled: true,
-          defaultModel: "claude",
-          models: [{ value: "claude", label: "Claude" }],
-        },
-      ],
-      { provider: "openai", model: "gpt" },
-    );
+    useProviderStore.getState().hydrate([OPENAI, ANTHROPIC], { provider: "openai", model: "gpt" });
   });
 
   it("takes the gateway's stored preference as the selection", async () => {

@@ -77,8 +77,17 @@ export type TddPhaseItem = TimelineItemBase & {
 export type WorkflowPhaseItem =
   BrainstormQuestionPhaseItem | BrainstormApproachPhaseItem | VerificationPhaseItem | TddPhaseItem;
 
-export type PlanCardStatus =
-  "draft" | "accepted" | "rejected" | "in_progress" | "completed" | "cancelled" | "failed";
+/** A plan's status words, as the gateway names them. */
+export const PLAN_CARD_STATUSES = [
+  "draft",
+  "accepted",
+  "rejected",
+  "in_progress",
+  "completed",
+  "cancelled",
+  "failed",
+] as const;
+export type PlanCardStatus = (typeof PLAN_CARD_STATUSES)[number];
 export type PlanCardStepStatus =
   "pending" | "in_progress" | "completed" | "failed" | "skipped" | "cancelled" | "unknown";
 

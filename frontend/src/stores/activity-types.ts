@@ -1,15 +1,10 @@
 // The records of the activity trace: plans, cascade steps and flows, tool calls and the gateway's
 // aggregated activity lists, each keyed by an id made from the gateway's own ids.
 
-export const PLAN_STATUSES = [
-  "draft",
-  "accepted",
-  "rejected",
-  "in_progress",
-  "completed",
-  "cancelled",
-  "failed",
-] as const;
+import { PLAN_CARD_STATUSES } from "../lib/timeline-types";
+
+/** The trace's plans take the status words of the timeline's plan cards. */
+export const PLAN_STATUSES = PLAN_CARD_STATUSES;
 export const PLAN_STEP_STATUSES = [
   "pending",
   "in_progress",

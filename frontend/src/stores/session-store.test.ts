@@ -3,16 +3,10 @@ import { installStoreDouble, type StoreDouble } from "../lib/native/store-testin
 import { installNativeDouble, uninstallNativeDouble } from "../lib/native/testing";
 import type { ChatMessage, ConversationRecord } from "../types/session";
 import { useAuthStore, type User } from "./auth-store";
+import { testUser } from "./auth-testing";
 import { useSessionStore } from "./session-store";
 
-const ALICE: User = {
-  id: "alice",
-  email: "a@x",
-  name: "A",
-  role: "user",
-  plan: "free",
-  planCode: "free",
-};
+const ALICE = testUser("alice");
 const ws = (n: number) => ({ path: `/work/p${n}`, name: `p${n}` });
 const msg = (
   id: string,

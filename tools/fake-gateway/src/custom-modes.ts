@@ -1,23 +1,10 @@
 // The gateway's custom modes for one account: the list with two built-in modes, changes to the
 // user's own, the switch of the panel's shape, drafts generated from a description, and
 // "mode_error" answers on demand.
-import { isCustomModeSwitch, type GatewayFrame } from "@quorvantel/shared";
+import { CUSTOM_MODE_REQUESTS, isCustomModeSwitch, type GatewayFrame } from "@quorvantel/shared";
 import type { OutgoingFrame } from "./frames.js";
 import type { FakeGateway } from "./gateway.js";
 import { isObject, type JsonObject } from "./json.js";
-
-const CUSTOM_MODE_REQUESTS = [
-  "mode.list",
-  "mode.switch",
-  "mode.create",
-  "mode.update",
-  "mode.delete",
-  "mode.import",
-  "mode.share",
-  "mode.generate",
-  "mode.generate.confirm",
-  "mode.generate.cancel",
-] as const;
 
 export type CustomModeRequestType = (typeof CUSTOM_MODE_REQUESTS)[number];
 

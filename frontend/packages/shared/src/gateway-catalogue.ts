@@ -462,6 +462,20 @@ export type OutboundFamily =
   | "workUnits"
   | "desktopReplies";
 
+/** The requests about custom modes, each answered by the gateway's custom-mode service. */
+export const CUSTOM_MODE_REQUESTS = [
+  "mode.list",
+  "mode.switch",
+  "mode.create",
+  "mode.update",
+  "mode.delete",
+  "mode.import",
+  "mode.share",
+  "mode.generate",
+  "mode.generate.confirm",
+  "mode.generate.cancel",
+] as const;
+
 function family<const T extends string>(
   types: readonly T[],
   name: OutboundFamily,
@@ -529,21 +543,7 @@ export const OUTBOUND_MESSAGES = {
   ),
   ...family(["tool_approval_decision", "tool.batch.approval.decision"], "approvals"),
   ...family(["ai.preflight.estimate.request", "ai.conductor.savings.request"], "costConductor"),
-  ...family(
-    [
-      "mode.list",
-      "mode.switch",
-      "mode.create",
-      "mode.update",
-      "mode.delete",
-      "mode.import",
-      "mode.share",
-      "mode.generate",
-      "mode.generate.confirm",
-      "mode.generate.cancel",
-    ],
-    "customModes",
-  ),
+  ...family(CUSTOM_MODE_REQUESTS, "customModes"),
   ...family(["todo.sync", "todo.fixRequest", "todo.fixCancel"], "todo"),
   ...family(
     [

@@ -1,12 +1,12 @@
 // The conversation's items, windowed: only the rows near the visible part are in the page. The
 // list follows new content while the reader is at the bottom, and remembers where the reader
 // was in each conversation (the offset and the row heights) for when the chat view comes back.
-import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { ConversationScrollState, TimelineItem } from "../../lib/timeline-types";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { Message } from "../Message/Message";
+import { useRowVirtualizer, WindowedRows, type RowVirtualizer } from "../WindowedRows";
 import { filterBrainstormQuestions } from "./brainstorm-filter";
 import {
   distanceFromBottom,
@@ -57,7 +57,7 @@ interface Snapshot {
 }
 
 /** Writes the reader's place: 150 ms after scrolling stops, and at once when the list goes. */
-function useScrollWriter(virtualizer: Virtualizer<HTMLDivElement, Element>) {
+function useScrollWriter(virtualizer: RowVirtualizer) {
   const last = useRef<Snapshot | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const write = () => {
@@ -89,14 +89,7 @@ function WindowedList({ items }: { items: readonly TimelineItem[] }) {
       : useTimelineStore.getState().scrollPositions[conversationId],
   );
 
-  // The virtualizer re-renders this list itself; the rows below are memoised on their items.
-  // eslint-disable-next-line react-hooks/incompatible-library
-  const virtualizer = useVirtualizer({
-    count: items.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => ESTIMATED_ROW_PX,
-    getItemKey: (index) => items[index]?.id ?? index,
-    overscan: 6,
+  const virtualizer = useRowVirtualizer(items, scroller, ESTIMATED_ROW_PX, {
     initialMeasurementsCache: remembered === undefined ? [] : rememberedRowHeights(conversationId),
     initialOffset: (instance) =>
       restoredOffset(remembered, instance.getTotalSize() - (instance.scrollRect?.height ?? 0))
@@ -156,24 +149,14 @@ function WindowedList({ items }: { items: readonly TimelineItem[] }) {
 
   return (
     <div ref={scroller} className="qv-message-list" onScroll={onScroll} data-testid="message-list">
-      <div className="qv-message-list__rows" style={{ height: totalSize }}>
-        {virtualizer.getVirtualItems().map((row) => {
-          const item = items[row.index];
-          if (item === undefined) return null;
-          return (
-            <div
-              key={row.key}
-              ref={virtualizer.measureElement}
-              data-index={row.index}
-              data-item-id={item.id}
-              className="qv-message-row"
-              style={{ transform: `translateY(${row.start}px)` }}
-            >
-              <Message msg={item} />
-            </div>
-          );
-        })}
-      </div>
+      <WindowedRows
+        virtualizer={virtualizer}
+        items={items}
+        className="qv-message-list__rows"
+        rowClassName="qv-message-row"
+        markItemIds
+        renderItem={(item) => <Message msg={item} />}
+      />
     </div>
   );
 }

@@ -1,29 +1,13 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
+import { ANTHROPIC, OPENAI } from "../../lib/api/provider-testing";
 import { useAuthStore } from "../../stores/auth-store";
+import { signInTestUser } from "../../stores/auth-testing";
 import { useByokStore } from "../../stores/byok-store";
 import { useProviderStore } from "../../stores/provider-store";
 import { ProviderModelPicker } from "./ProviderModelPicker";
 
-const PROVIDERS = [
-  {
-    provider: "openai",
-    displayName: "OpenAI",
-    isEnabled: true,
-    defaultModel: "gpt",
-    models: [
-      { value: "gpt", label: "GPT" },
-      { value: "gpt-mini", label: "GPT mini" },
-    ],
-  },
-  {
-    provider: "anthropic",
-    displayName: "Anthropic",
-    isEnabled: false,
-    defaultModel: "claude",
-    models: [{ value: "claude", label: "Claude" }],
-  },
-];
+const PROVIDERS = [OPENAI, { ...ANTHROPIC, isEnabled: false }];
 
 const list = (name: string) => screen.getByRole<HTMLSelectElement>("combobox", { name });
 
@@ -34,10 +18,7 @@ const optionTexts = (name: string) =>
 
 beforeEach(() => {
   localStorage.clear();
-  useAuthStore.getState().setSession({
-    accessToken: "t",
-    user: { id: "u", email: "u@x", name: "U", role: "user", plan: "free", planCode: "free" },
-  });
+  signInTestUser("u");
   useProviderStore.getState().reset();
   useByokStore.setState({ usageMode: "SAAS", activeProvider: null, configs: {} });
 });

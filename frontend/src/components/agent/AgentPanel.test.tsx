@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { RUNTIME_NOT_READY } from "../../gateway/chat/send-turn";
 import {
   installNativeDouble,
+  sentFrames,
   uninstallNativeDouble,
   type NativeDouble,
 } from "../../lib/native/testing";
@@ -14,13 +15,7 @@ import { ARTIFACT_OPEN_FAILED } from "./AgentRow";
 
 let native: NativeDouble;
 
-const sent = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map(
-      (call) =>
-        JSON.parse(call.args.json as string) as { type: string; data: Record<string, unknown> },
-    );
+const sent = () => sentFrames(native);
 const opened = () => native.calls.filter((call) => call.cmd === "plugin:opener|open_url");
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
 const lane = (name: string) => screen.getByRole("region", { name });

@@ -3,7 +3,7 @@ import { act, fireEvent, render, renderHook, screen, within } from "@testing-lib
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { i18n } from "../../i18n/catalog";
-import { installNativeDouble, type NativeDouble } from "../../lib/native/testing";
+import { installNativeDouble, sentFrames, type NativeDouble } from "../../lib/native/testing";
 import { useToolApprovalActions } from "../../hooks/use-tool-approval-actions";
 import {
   useApprovalStore,
@@ -25,13 +25,7 @@ const withI18n = ({ children }: { children: ReactNode }) => (
   <I18nProvider i18n={i18n}>{children}</I18nProvider>
 );
 const renderCard = () => render(<ApprovalCard />, { wrapper: withI18n });
-const sent = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map(
-      (call) =>
-        JSON.parse(call.args.json as string) as { type: string; data: Record<string, unknown> },
-    );
+const sent = () => sentFrames(native);
 /** Settles the pending send, and lets the row take the outcome. */
 async function settleSend(error?: Error): Promise<void> {
   await act(() => {

@@ -22,6 +22,7 @@ import {
 import { useSessionStore } from "../../stores/session-store";
 import { ConductorNotices } from "../conductor/ConductorNotices";
 import { Icon } from "../icons";
+import { steppedHighlight } from "../OptionList";
 import { AttachmentChips } from "./AttachmentChips";
 import { filesOf } from "./attach-files";
 import { ByokToolWarning } from "./ByokToolWarning";
@@ -156,10 +157,9 @@ export function InputBar({
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (match !== null && items.length > 0) {
-      const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
-      if (step !== undefined) {
+      const index = steppedHighlight(event.key, highlighted, items.length);
+      if (index !== undefined) {
         event.preventDefault();
-        const index = (highlighted + step + items.length) % items.length;
         setHighlight({ query: match.query, index });
         return;
       }

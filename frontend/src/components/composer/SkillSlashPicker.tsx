@@ -1,4 +1,5 @@
 import type { SkillPickerItem } from "../../lib/skill-slugs";
+import { OptionList } from "../OptionList";
 
 /** The installed skills matching the "/" token, above the input bar. */
 export function SkillSlashPicker({
@@ -20,23 +21,21 @@ export function SkillSlashPicker({
     );
   }
   return (
-    <ul className="qv-composer__skills" role="listbox" aria-label="Skills">
-      {items.map((item, index) => (
-        <li
-          key={item.slug}
-          role="option"
-          aria-selected={index === highlighted}
-          className="qv-composer__skill"
-          // A press keeps the focus in the text area.
-          onMouseDown={(event) => {
-            event.preventDefault();
-            onCommit(item.slug);
-          }}
-        >
+    <OptionList
+      items={items}
+      highlighted={highlighted}
+      label="Skills"
+      className="qv-composer__skills"
+      optionClassName="qv-composer__skill"
+      keyOf={(item) => item.slug}
+      onPick={(item) => onCommit(item.slug)}
+    >
+      {(item) => (
+        <>
           <span className="qv-composer__skill-slug">/{item.slug}</span>
           <span className="qv-composer__skill-description">{item.description}</span>
-        </li>
-      ))}
-    </ul>
+        </>
+      )}
+    </OptionList>
   );
 }

@@ -3,7 +3,7 @@
 import { GATEWAY_HTTP } from "../../config/build-constants";
 import { useConductorPreferenceChange } from "../../hooks/use-conductor-preferences";
 import { dollarsToCents } from "../../lib/conductor/money";
-import type { ConductorPrefKey } from "../../lib/conductor/preferences";
+import type { ConductorPrefKey, ConductorPrefsPayload } from "../../lib/conductor/preferences";
 import { useConductorStore } from "../../stores/conductor-store";
 import { DollarField } from "./DollarField";
 import "./conductor.css";
@@ -98,23 +98,26 @@ export function thresholdFromField(text: string): number | undefined {
   return Number.isFinite(dollars) ? dollarsToCents(dollars) : undefined;
 }
 
+type CentsPrefKey = Extract<
+  ConductorPrefKey,
+  "conductorCostThresholdCents" | "conductorSessionCapCents" | "conductorDailyCapCents"
+>;
+
 export function ConductorSettingsPanel() {
   const prefs = useConductorStore();
   const { saveError, handleChange } = useConductorPreferenceChange(GATEWAY_HTTP);
-  const commitCap =
-    (key: Extract<ConductorPrefKey, "conductorSessionCapCents" | "conductorDailyCapCents">) =>
+  /** Stores a dollar field's text read as cents; says whether the text was taken. */
+  const commitCents =
+    <K extends CentsPrefKey>(
+      key: K,
+      read: (text: string) => ConductorPrefsPayload[K] | undefined,
+    ) =>
     (text: string) => {
-      const cents = capFromField(text);
+      const cents = read(text);
       if (cents === undefined) return false;
       handleChange(key, cents);
       return true;
     };
-  const commitThreshold = (text: string) => {
-    const cents = thresholdFromField(text);
-    if (cents === undefined) return false;
-    handleChange("conductorCostThresholdCents", cents);
-    return true;
-  };
   return (
     <div className="qv-conductor-settings">
       <Toggle
@@ -144,7 +147,7 @@ export function ConductorSettingsPanel() {
         hint="Show a warning when the estimated cost for a single turn exceeds this amount."
         cents={prefs.costThresholdCents}
         min={0.01}
-        onCommit={commitThreshold}
+        onCommit={commitCents("conductorCostThresholdCents", thresholdFromField)}
       />
       <Toggle
         label="Auto-detect mode"
@@ -158,13 +161,13 @@ export function ConductorSettingsPanel() {
           label="Session cap (USD, blank = uncapped)"
           cents={prefs.sessionCapCents}
           min={0}
-          onCommit={commitCap("conductorSessionCapCents")}
+          onCommit={commitCents("conductorSessionCapCents", capFromField)}
         />
         <DollarField
           label="Daily cap (USD, blank = uncapped)"
           cents={prefs.dailyCapCents}
           min={0}
-          onCommit={commitCap("conductorDailyCapCents")}
+          onCommit={commitCents("conductorDailyCapCents", capFromField)}
         />
         <ChoiceGroup
           name="qv-conductor-cap-behavior"

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   installNativeDouble,
+  sentFrames,
   uninstallNativeDouble,
   type NativeDouble,
 } from "../../lib/native/testing";
@@ -14,10 +15,7 @@ import { SurfaceReadinessPanel } from "./SurfaceReadinessPanel";
 
 let native: NativeDouble;
 
-const sent = () =>
-  native.calls
-    .filter((call) => call.cmd === "ws_send")
-    .map((call) => JSON.parse(call.args.json as string) as { type: string; data: unknown });
+const sent = () => sentFrames(native);
 
 function hydrate(client: Record<string, boolean>, role: Record<string, boolean> = {}): void {
   useCapabilityStore.getState().hydrate({ capabilities: [], features: { client, role } });

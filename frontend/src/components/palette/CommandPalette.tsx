@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react"
 import { browserPlatform, isApplePlatform } from "../../lib/platform";
 import { useUIStore } from "../../stores/ui-store";
 import { setChatModeDirectly } from "../composer/mode-switch";
+import { OptionList, steppedHighlight } from "../OptionList";
 import {
   buildDefaultCommands,
   filterPaletteCommands,
@@ -58,10 +59,10 @@ function OpenPalette() {
       return;
     }
     if (matches.length === 0) return;
-    const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
-    if (step !== undefined) {
+    const next = steppedHighlight(event.key, highlighted, matches.length);
+    if (next !== undefined) {
       event.preventDefault();
-      setHighlighted((highlighted + step + matches.length) % matches.length);
+      setHighlighted(next);
     } else if (event.key === "Enter") {
       event.preventDefault();
       run(highlighted);
@@ -91,23 +92,22 @@ function OpenPalette() {
         {matches.length === 0 ? (
           <p className="qv-palette__empty">No matches.</p>
         ) : (
-          <ul className="qv-palette__list" role="listbox" aria-label="Commands">
-            {matches.map((command, index) => (
-              <li
-                key={command.id}
-                role="option"
-                aria-selected={index === highlighted}
-                className="qv-palette__row"
-                onMouseDown={(event) => {
-                  event.preventDefault();
-                  run(index);
-                }}
-              >
+          <OptionList
+            items={matches}
+            highlighted={highlighted}
+            label="Commands"
+            className="qv-palette__list"
+            optionClassName="qv-palette__row"
+            keyOf={(command) => command.id}
+            onPick={(_command, index) => run(index)}
+          >
+            {(command) => (
+              <>
                 <span className="qv-palette__label">{command.label}</span>
                 <span className="qv-palette__hint">{command.hint}</span>
-              </li>
-            ))}
-          </ul>
+              </>
+            )}
+          </OptionList>
         )}
       </div>
     </div>

@@ -1,6 +1,5 @@
 // The "todos" view: a snapshot of the workspace's TODO, FIXME, HACK and NOTE comments, scanned
 // on this machine, shared with the gateway, riskiest first, each one a fix request away.
-import { useVirtualizer } from "@tanstack/react-virtual";
 import { useMemo, useRef } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { pluralize } from "../../lib/labels";
@@ -9,6 +8,7 @@ import { categoryCounts, sortTodoItems, type TodoItem } from "../../lib/todos/to
 import type { TodoScanSummary } from "../../lib/workspace-commands";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useTodoStore } from "../../stores/todo-store";
+import { useRowVirtualizer, WindowedRows } from "../WindowedRows";
 import { TodoRow } from "./TodoRow";
 import "./Todos.css";
 
@@ -47,39 +47,24 @@ function TodoList({ items }: { items: readonly TodoItem[] }) {
   const scroller = useRef<HTMLDivElement>(null);
   const fixing = useTodoStore((state) => state.fixingTodoIds);
   const connected = useConnectionStore((state) => state.status === "connected");
-  // eslint-disable-next-line react-hooks/incompatible-library -- the virtualizer re-renders the list itself
-  const virtualizer = useVirtualizer({
-    count: items.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => ESTIMATED_ROW_PX,
-    getItemKey: (index) => items[index]?.id ?? index,
-    overscan: 6,
-  });
+  const virtualizer = useRowVirtualizer(items, scroller, ESTIMATED_ROW_PX);
   const onRequestFix = (id: string) => void requestTodoFix(id);
   return (
     <div ref={scroller} className="qv-todos__list" data-testid="todo-list">
-      <div className="qv-todos__rows" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((row) => {
-          const item = items[row.index];
-          if (item === undefined) return null;
-          return (
-            <div
-              key={row.key}
-              ref={virtualizer.measureElement}
-              data-index={row.index}
-              className="qv-todos__row"
-              style={{ transform: `translateY(${row.start}px)` }}
-            >
-              <TodoRow
-                item={item}
-                fixing={fixing.includes(item.id)}
-                gatewayConnected={connected}
-                onRequestFix={onRequestFix}
-              />
-            </div>
-          );
-        })}
-      </div>
+      <WindowedRows
+        virtualizer={virtualizer}
+        items={items}
+        className="qv-todos__rows"
+        rowClassName="qv-todos__row"
+        renderItem={(item) => (
+          <TodoRow
+            item={item}
+            fixing={fixing.includes(item.id)}
+            gatewayConnected={connected}
+            onRequestFix={onRequestFix}
+          />
+        )}
+      />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // Reading a cascade flow and its steps out of the gateway's loosely typed records: unknown status
 // words are dropped (a flow's) or read as "pending" (a step's), and steps without an id are left
 // out.
-import { isObject, optionalField } from "../../lib/json";
+import { isObject, oneOf, optionalField } from "../../lib/json";
 import type { CascadeFlowStatus, CascadeStep, CascadeStepStatus } from "../../lib/timeline-types";
 import type { CascadeFlowInput } from "../../stores/timeline-store";
 import { readOptionalString, type GatewayRecord } from "../gateway-record";
@@ -25,10 +25,6 @@ export const CASCADE_STEP_STATUSES: readonly CascadeStepStatus[] = [
   "skipped",
   "rejected",
 ];
-
-function oneOf<T extends string>(allowed: readonly T[], value: unknown): T | undefined {
-  return allowed.find((item) => item === value);
-}
 
 /** One step of a flow under its id: named by its title, else its name, else the id. */
 export function readCascadeStep(id: string, value: GatewayRecord): CascadeStep {

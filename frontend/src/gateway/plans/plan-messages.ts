@@ -9,7 +9,7 @@ import {
   normalizePlanStepComplete,
   normalizePlanStepStart,
 } from "../../lib/activity/activity-normalizers";
-import { isObject, optionalField } from "../../lib/json";
+import { isObject, oneOf, optionalField } from "../../lib/json";
 import type { PlanCardItem, PlanCardStatus, PlanCardStep } from "../../lib/timeline-types";
 import {
   useActivityStore,
@@ -27,7 +27,6 @@ import {
   shouldTrackConversationPayload,
 } from "../routing-filters";
 import {
-  oneOf,
   PLAN_CARD_STEP_STATUSES,
   readPlanStatus,
   readSteps,

@@ -1,19 +1,14 @@
 // Reading plans out of the gateway's loosely typed records, for the timeline's plan card: unknown
 // status words are coerced, entries and steps without an id are left out.
-import { isObject, optionalField } from "../../lib/json";
+import { isObject, oneOf, optionalField } from "../../lib/json";
 import { formatPlanStepDescription } from "../../lib/tool-display/plan-step-description";
-import type { PlanCardStatus, PlanCardStep, PlanCardStepStatus } from "../../lib/timeline-types";
+import {
+  PLAN_CARD_STATUSES,
+  type PlanCardStatus,
+  type PlanCardStep,
+  type PlanCardStepStatus,
+} from "../../lib/timeline-types";
 import { readOptionalString, type GatewayRecord } from "../gateway-record";
-
-export const PLAN_CARD_STATUSES: readonly PlanCardStatus[] = [
-  "draft",
-  "accepted",
-  "rejected",
-  "in_progress",
-  "completed",
-  "cancelled",
-  "failed",
-];
 
 export const PLAN_CARD_STEP_STATUSES: readonly PlanCardStepStatus[] = [
   "pending",
@@ -24,10 +19,6 @@ export const PLAN_CARD_STEP_STATUSES: readonly PlanCardStepStatus[] = [
   "cancelled",
   "unknown",
 ];
-
-export function oneOf<T extends string>(allowed: readonly T[], value: unknown): T | undefined {
-  return allowed.find((item) => item === value);
-}
 
 /** A plan status word, "draft" for anything else. */
 export function readPlanStatus(value: unknown): PlanCardStatus {

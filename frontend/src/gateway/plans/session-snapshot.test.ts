@@ -270,7 +270,7 @@ describe("a cascade reply", () => {
 describe("snapshots after a hello_ack", () => {
   let harness: ReturnType<typeof startGatewayHarness>;
   const snapshotRequests = () =>
-    harness.sent().filter((message) => String(message.type).endsWith("_snapshot_request"));
+    harness.sent().filter((message) => message.type.endsWith("_snapshot_request"));
 
   beforeEach(() => {
     harness = startGatewayHarness();

@@ -1,10 +1,15 @@
 // What a plan or cascade snapshot reply holds, read defensively: the running plan of the
 // requested scope, and the flow that is running with its steps.
-import { isObject, optionalField } from "../../lib/json";
-import type { CascadeStep, PlanCardStatus, PlanCardStep } from "../../lib/timeline-types";
+import { isObject, oneOf, optionalField } from "../../lib/json";
+import {
+  PLAN_CARD_STATUSES,
+  type CascadeStep,
+  type PlanCardStatus,
+  type PlanCardStep,
+} from "../../lib/timeline-types";
 import { readOptionalString, type GatewayRecord } from "../gateway-record";
 import { readCascadeStep } from "./cascade-records";
-import { oneOf, PLAN_CARD_STATUSES, readSnapshotStep, readSteps } from "./plan-records";
+import { readSnapshotStep, readSteps } from "./plan-records";
 
 export interface SnapshotScope {
   workspaceId: string | null;

@@ -19,7 +19,7 @@ import {
   type ToolActivity,
   type ToolStatusUpdate,
 } from "../../stores/activity-types";
-import { isObject, optionalField } from "../json";
+import { isObject, oneOf, optionalField } from "../json";
 import { formatPlanStepDescription } from "../tool-display/plan-step-description";
 
 type Payload = Record<string, unknown>;
@@ -33,10 +33,6 @@ function text(payload: unknown, key: string): string | undefined {
 function finite(payload: Payload, key: string): number | undefined {
   const value = payload[key];
   return typeof value === "number" && Number.isFinite(value) ? value : undefined;
-}
-
-function oneOf<T extends string>(allowed: readonly T[], value: unknown): T | undefined {
-  return allowed.find((item) => item === value);
 }
 
 /** The fields every record shares: built now, with the payload's conversation and session. */

@@ -9,6 +9,7 @@ import {
   resolveSelection,
   type ProviderInfo,
 } from "./api-models";
+import { catalogueEntry } from "./provider-testing";
 
 const GW = "https://gw.test";
 
@@ -30,26 +31,15 @@ const CATALOG = {
   defaultProvider: "openai",
   defaultModel: "gpt-mini",
   providers: [
-    {
-      provider: "openai",
-      displayName: "OpenAI",
-      globallyEnabled: true,
-      userConfigured: false,
-      clientSupported: true,
-      models: [
-        { id: "gpt", name: "GPT" },
-        { id: "gpt-mini", name: "GPT mini", defaultForProvider: true, contextWindow: 9 },
-      ],
-    },
-    {
-      provider: "anthropic",
-      displayName: "Anthropic",
+    catalogueEntry("openai", "OpenAI", [
+      { id: "gpt", name: "GPT" },
+      { id: "gpt-mini", name: "GPT mini", defaultForProvider: true, contextWindow: 9 },
+    ]),
+    catalogueEntry("anthropic", "Anthropic", [{ id: "claude", name: "Claude" }], {
       globallyEnabled: false,
       userConfigured: true,
-      clientSupported: true,
       unavailableReason: "no_gateway_key",
-      models: [{ id: "claude", name: "Claude" }],
-    },
+    }),
   ],
 };
 

@@ -1,6 +1,6 @@
 // The conductor's preferences as the gateway's user preferences name them: reading them with
 // their acceptance rules, and writing one back.
-import { isObject } from "../json";
+import { isObject, oneOf } from "../json";
 import { pageRequest } from "../api/page-request";
 import type { ConductorPreferences } from "../../stores/conductor-store";
 
@@ -27,10 +27,10 @@ export type ConductorPrefsPayload = {
 
 export const PREFERENCES_PATH = "/api/user/preferences";
 
-const oneOf =
+const oneOfWords =
   <T extends string>(...words: T[]) =>
-  (value: unknown): T | undefined =>
-    words.includes(value as T) ? (value as T) : undefined;
+  (value: unknown) =>
+    oneOf(words, value);
 
 const flag = (value: unknown) => (typeof value === "boolean" ? value : undefined);
 
@@ -46,15 +46,15 @@ const ACCEPT: {
   [K in ConductorPrefKey]: (value: unknown) => ConductorPrefsPayload[K] | undefined;
 } = {
   conductorEnabled: flag,
-  conductorMode: oneOf("pilot", "pro", "off"),
+  conductorMode: oneOfWords("pilot", "pro", "off"),
   conductorCostThresholdCents: (value) =>
     finite(value) ? Math.max(0, Math.floor(value)) : undefined,
   conductorBackgroundEstimation: flag,
   conductorAutoDetectEnabled: flag,
   conductorSessionCapCents: cap,
   conductorDailyCapCents: cap,
-  conductorHardCapBehavior: oneOf("warn", "block"),
-  guardianMode: oneOf("off", "rules-only", "rules+ai"),
+  conductorHardCapBehavior: oneOfWords("warn", "block"),
+  guardianMode: oneOfWords("off", "rules-only", "rules+ai"),
   guardianBlockHighRisk: flag,
 };
 

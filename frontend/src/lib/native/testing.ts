@@ -100,6 +100,20 @@ export function createNativeDouble(options: { label?: string } = {}): NativeDoub
   };
 }
 
+/** A frame the page sent to the gateway: its type and data, and any fields beside them. */
+export interface SentFrame {
+  type: string;
+  data: Record<string, unknown>;
+  [field: string]: unknown;
+}
+
+/** What the page sent through ws_send, parsed, in order. */
+export function sentFrames(double: NativeDouble): SentFrame[] {
+  return double.calls
+    .filter((call) => call.cmd === "ws_send")
+    .map((call) => JSON.parse(call.args.json as string) as SentFrame);
+}
+
 /** Installs a double (a fresh one by default) as the page's bridge. */
 export function installNativeDouble(double: NativeDouble = createNativeDouble()): NativeDouble {
   setNativeBridgeForTests(double.bridge);

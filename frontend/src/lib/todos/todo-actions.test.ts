@@ -97,6 +97,17 @@ describe("scan and sync", () => {
     expect(useTodoStore.getState().items).toHaveLength(1);
   });
 
+  it("shows the new list as syncing while the sync is on its way", async () => {
+    const seen: unknown[] = [];
+    gateway.native.handle("ws_send", () => {
+      const { items, scanning, syncing } = useTodoStore.getState();
+      seen.push({ items: items.length, scanning, syncing });
+      return null;
+    });
+    await scanWorkspaceTodos();
+    expect(seen).toEqual([{ items: 1, scanning: false, syncing: true }]);
+  });
+
   it("reports a failed sync", async () => {
     gateway.native.handle("ws_send", () => {
       throw new Error("not connected");

@@ -2,6 +2,7 @@
 // session is ready, and fix requests the gateway runs in a conversation of its own. Every
 // outcome lands on the TODO store's error line; the last good list stays.
 import { outboundMessage } from "@quorvantel/shared";
+import { afterNextFrame } from "../after-next-frame";
 import { failureText } from "../failure-text";
 import { sendGatewayMessage } from "../../gateway/send";
 import { workspaceIdOf, workspacePathOf } from "../../gateway/workspace-identity";
@@ -59,6 +60,8 @@ export async function scanWorkspaceTodos(): Promise<void> {
     return;
   }
   store.setSyncing(true);
+  // A few thousand items make a megabyte of JSON: the list shows before it is written.
+  await afterNextFrame();
   try {
     // The items go as the scanner answered them: the local ids and guesses stay on this page.
     const data = { workspaceId, todos: result.todos, summary: result.summary };
