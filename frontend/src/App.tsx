@@ -28,9 +28,9 @@ import { useByokHydration } from "./hooks/use-byok-hydration";
 import { useProviderModel } from "./hooks/use-provider-model";
 import { initializeAppBadgeFocusTracking } from "./lib/app-badge";
 // The gateway's file-list and file-read requests are answered from the open workspace.
-import "./lib/workspace/file-request-places";
+import "./gateway/workspace/file-request-places";
 // The gateway's tool requests run through the desktop's checks and the core's tool runner.
-import "./lib/tools/tool-places";
+import "./gateway/tools/tool-places";
 // The context pick rides on every turn; the gateway's context reports fill the ring.
 import "./stores/context-store";
 import "./stores/context-usage-store";

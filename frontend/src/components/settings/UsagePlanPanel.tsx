@@ -18,8 +18,8 @@ import {
   planPriceText,
   renewalDate,
   tokenShare,
-} from "../../lib/billing/plan-figures";
-import { fetchBillingPortalUrl } from "../../lib/billing/usage-api";
+} from "./plan-figures";
+import { fetchBillingPortalUrl } from "../../gateway/usage-api";
 
 /** "Manage subscription": the gateway's portal, else the dashboard's billing page. */
 async function billingAddress(): Promise<string> {

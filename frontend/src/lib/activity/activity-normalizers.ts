@@ -18,7 +18,7 @@ import {
   type PlanStepUpdate,
   type ToolActivity,
   type ToolStatusUpdate,
-} from "../../stores/activity-types";
+} from "./activity-types";
 import { isObject, oneOf, optionalField } from "../json";
 import { formatPlanStepDescription } from "../tool-display/plan-step-description";
 
