@@ -1,11 +1,7 @@
 // The agent state derived from the stores, for the chat view and the sidebar: one vocabulary, so
 // no view re-derives it from raw state.
 import { useMemo } from "react";
-import {
-  snapshotOf,
-  type AgentStateSnapshot,
-  type DeriveAgentStateInput,
-} from "../lib/agent-state";
+import { snapshotOf, type AgentStateSnapshot } from "../lib/agent-state";
 import { activityInScope } from "../lib/activity/activity-status";
 import { useActivityStore, type ActivityEntity } from "../stores/activity-store";
 import { pendingForView, useApprovalStore } from "../stores/approval-store";

@@ -8,11 +8,9 @@ import type {
   ApprovalDecision,
   ApprovalPatch,
   ApprovalScope,
-  BatchApproval,
   PendingApproval,
   ResolvedApproval,
   ResolveMeta,
-  SingleApproval,
 } from "../lib/approvals/approval-types";
 import { registerRuntimeReset } from "./runtime-reset";
 

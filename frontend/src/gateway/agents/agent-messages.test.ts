@@ -10,7 +10,6 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { registerSystemNoticeSink } from "../system-notices";
 import { deliver, startGatewayHarness } from "../test-support";
-import "./places";
 
 let undoSink: () => void = () => undefined;
 beforeEach(() => {

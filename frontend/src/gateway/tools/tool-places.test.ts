@@ -4,7 +4,6 @@ import { useActivityStore } from "../../stores/activity-store";
 import { useSessionStore } from "../../stores/session-store";
 import type { ToolExecResult } from "../../lib/exec-tool";
 import { clearToolCallExecutions } from "./tool-call-dispatch";
-import "./tool-places";
 
 let harness: GatewayHarness;
 /** Runs of exec_tool still waiting for their answer, in call order. */

@@ -1,15 +1,12 @@
-// Fills the gateway dispatch's places for the tool family: tool requests and their cancels,
-// the shell and git-status relays, and the live command output listener of every connection.
-import { setToolChunkListenerSetup } from "../connect-run";
+// The handlers of the tool family's places: tool requests and their cancels (the shell and
+// git-status relays have their own module).
 import type { GatewayRecord } from "../gateway-record";
-import { registerGatewayHandler, type RoutedMessage } from "../handler-registry";
+import type { RoutedMessage } from "../handler-registry";
 import { cancelTool } from "../../lib/exec-tool";
 import { isObject } from "../../lib/json";
 import { applyToolLifecycleStatus, upsertToolLifecycleActivity } from "./tool-activity";
 import { dispatchToolCall, sendToolMessage } from "./tool-call-dispatch";
 import type { ToolCallRequest } from "./tool-call-types";
-import { setupToolChunkListener } from "./tool-chunk-listener";
-import { handleGitStatusRequest, handleTerminalOperationRequest } from "./tool-relays";
 
 function text(record: GatewayRecord, key: string): string | undefined {
   const value = record[key];
@@ -50,7 +47,7 @@ function completionRecord(record: GatewayRecord, request: ToolCallRequest, error
   return { ...activityRecord(record), toolId: request.requestId, toolName: request.tool, error };
 }
 
-async function handleToolRequest({ record }: RoutedMessage): Promise<void> {
+export async function handleToolRequest({ record }: RoutedMessage): Promise<void> {
   const request = toolCallRequestOf(record);
   if (request === null) return;
   upsertToolLifecycleActivity(activityRecord(record), "running");
@@ -62,13 +59,14 @@ async function handleToolRequest({ record }: RoutedMessage): Promise<void> {
   );
 }
 
-function toolRequestFailed({ record }: RoutedMessage, errorText: string): void {
+/** The activity entry of a request whose handler failed. */
+export function toolRequestFailed({ record }: RoutedMessage, errorText: string): void {
   const request = toolCallRequestOf(record);
   if (request !== null)
     applyToolLifecycleStatus(completionRecord(record, request, errorText), "failed");
 }
 
-function handleToolCancel({ record }: RoutedMessage): void {
+export function handleToolCancel({ record }: RoutedMessage): void {
   const requestId = text(record, "requestId");
   if (requestId === undefined) return;
   const message = typeof record.reason === "string" ? record.reason : "Tool call cancelling";
@@ -79,27 +77,9 @@ function handleToolCancel({ record }: RoutedMessage): void {
       status: "cancelling",
       message,
       timestamp: Date.now(),
+      // A lost progress report is not repeated; the response still goes.
     }).catch(() => undefined);
     // "command process not found" for a run that already ended: nothing to do.
     cancelTool(requestId).catch(() => undefined);
   }, 0);
 }
-
-/** Registers every place of the family; returns the undo. */
-export function registerToolPlaces(): () => void {
-  const undos = [
-    registerGatewayHandler("toolRequest", handleToolRequest, { onFailure: toolRequestFailed }),
-    registerGatewayHandler("toolCancel", handleToolCancel),
-    registerGatewayHandler("terminalOperation", ({ record }) =>
-      handleTerminalOperationRequest(record),
-    ),
-    registerGatewayHandler("gitStatus", ({ record }) => handleGitStatusRequest(record)),
-  ];
-  setToolChunkListenerSetup(() => setupToolChunkListener());
-  return () => {
-    undos.forEach((undo) => undo());
-    setToolChunkListenerSetup(null);
-  };
-}
-
-registerToolPlaces();

@@ -3,7 +3,6 @@ import { deliver, startGatewayHarness, type GatewayHarness } from "../test-suppo
 import { useGitStore } from "../../stores/git-store";
 import { useSessionStore } from "../../stores/session-store";
 import type { ToolExecResult } from "../../lib/exec-tool";
-import "./tool-places";
 import { parseGitStatusChanges } from "./tool-relays";
 
 let harness: GatewayHarness;

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deliver, startGatewayHarness, type GatewayHarness } from "../test-support";
 import { useSessionStore } from "../../stores/session-store";
-import "./file-request-places";
 
 const ROOT = "/home/dev/site";
 let harness: GatewayHarness;

@@ -1,6 +1,6 @@
-// Fills the gateway dispatch's places for the file-list and file-read requests: the open
-// workspace comes from the session store, answers leave through wsSend.
-import { registerGatewayHandler } from "../handler-registry";
+// The handlers of the file-list and file-read places: the open workspace comes from the session
+// store, answers leave through wsSend.
+import type { RoutedMessage } from "../handler-registry";
 import { workspacePathOf } from "../workspace-identity";
 import { wsSend } from "../ws-commands";
 import { useSessionStore } from "../../stores/session-store";
@@ -15,18 +15,10 @@ const context: FileRequestContext = {
   send: (answer) => wsSend(JSON.stringify(answer)),
 };
 
-/** Registers both handlers; returns the undo. */
-export function registerFileRequestPlaces(): () => void {
-  const undoList = registerGatewayHandler("fileList", ({ record }) =>
-    handleDesktopFileListRequest(record, context),
-  );
-  const undoRead = registerGatewayHandler("fileRead", ({ record }) =>
-    handleDesktopFileReadRequest(record, context),
-  );
-  return () => {
-    undoList();
-    undoRead();
-  };
+export function handleFileListRequest({ record }: RoutedMessage): Promise<void> {
+  return handleDesktopFileListRequest(record, context);
 }
 
-registerFileRequestPlaces();
+export function handleFileReadRequest({ record }: RoutedMessage): Promise<void> {
+  return handleDesktopFileReadRequest(record, context);
+}
