@@ -104,6 +104,7 @@ export async function fetchGitHubConnectStart(): Promise<GitHubConnectStart> {
   try {
     parsed = new URL(record.url);
   } catch {
+    // A record without a usable address is left out below.
     parsed = undefined;
   }
   if (parsed?.hostname === GITHUB_HOST && !parsed.searchParams.has("client_id")) {

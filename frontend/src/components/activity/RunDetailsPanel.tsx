@@ -20,6 +20,7 @@ function localStorageOrNone(): Storage | undefined {
   try {
     return window.localStorage;
   } catch {
+    // A host that refuses local storage keeps the panel's default width.
     return undefined;
   }
 }

@@ -24,6 +24,7 @@ export function gatewayHostOf(gatewayUrl: string): string {
   try {
     return new URL(gatewayUrl).hostname || gatewayUrl;
   } catch {
+    // Not a URL: shown as it is.
     return gatewayUrl;
   }
 }

@@ -26,6 +26,7 @@ async function billingAddress(): Promise<string> {
   try {
     return portalTarget((await fetchBillingPortalUrl(GATEWAY_HTTP)).url);
   } catch {
+    // No portal from the gateway: the dashboard's billing page instead.
     return portalTarget("");
   }
 }
@@ -64,7 +65,7 @@ export function UsagePlanPanel() {
     setOpening(true);
     address()
       .then(openWebAddress)
-      .catch(() => undefined)
+      .catch((error: unknown) => console.warn("opening the billing page failed", error))
       .finally(() => setOpening(false));
   };
 

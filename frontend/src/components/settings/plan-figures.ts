@@ -51,6 +51,7 @@ export function formatMoney(cents: number, currency: string, locale: string | un
       maximumFractionDigits: digits,
     }).format(cents / 100);
   } catch {
+    // A currency code the locale data does not know: plain figures and the code.
     return `${(cents / 100).toFixed(2)} ${currency}`;
   }
 }

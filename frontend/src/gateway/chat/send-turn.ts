@@ -83,6 +83,7 @@ async function readContextFiles(
       try {
         return { path: relPath, content: await workspaceReadFile(root, relPath) };
       } catch {
+        // A file that cannot be read is dropped from the context without a message.
         return { path: relPath, content: "" };
       }
     }),

@@ -69,6 +69,7 @@ export async function resetToolChunkListener(): Promise<void> {
   const current = active;
   active = null;
   if (current === null) return;
+  // A subscription that never started has nothing to undo.
   const unsubscribe = await current.catch(() => null);
   unsubscribe?.();
 }

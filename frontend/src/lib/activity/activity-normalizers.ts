@@ -176,6 +176,7 @@ function argsPreview(payload: Payload): string | undefined {
   try {
     return JSON.stringify(args);
   } catch {
+    // Arguments that cannot be written as JSON (a cycle) have no preview.
     return undefined;
   }
 }

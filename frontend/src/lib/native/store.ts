@@ -105,7 +105,7 @@ export function saveKeyInBackground(path: string, key: string, value: unknown): 
     file.set(key, value);
     await file.save();
   };
-  write().catch(() => undefined);
+  write().catch((error: unknown) => console.warn(`saving ${key} to ${path} failed`, error));
 }
 
 /** Forgets every loaded handle (tests only: each test starts with unread files). */
