@@ -78,7 +78,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   if (mode === "--write") writeFileSync(file, current);
   else if (current !== text) {
     console.error(
-      `${file}: the page's layer table is out of date; run node ${process.argv[1]} --write ${file}`,
+      `${file}: the page's layer table is out of date; run node frontend/page-layers.js --write ${file}`,
     );
     process.exit(1);
   }
