@@ -55,7 +55,7 @@ export function deliver(frame: unknown): void {
 }
 
 /** The places the gateway session handles itself; the features own the others. */
-const DISPATCHER_PLACES: readonly InboundHandlerPlace[] = [
+const DISPATCHER_PLACES = [
   "session",
   "snapshotReply",
   "agentChat",
@@ -64,23 +64,16 @@ const DISPATCHER_PLACES: readonly InboundHandlerPlace[] = [
   "turboMode",
   "customModes",
   "ignored",
-];
+] as const satisfies readonly InboundHandlerPlace[];
 
-export type FeaturePlace = Exclude<
-  InboundHandlerPlace,
-  | "session"
-  | "snapshotReply"
-  | "agentChat"
-  | "agentWorklog"
-  | "accountNotice"
-  | "turboMode"
-  | "customModes"
-  | "ignored"
->;
+export type FeaturePlace = Exclude<InboundHandlerPlace, (typeof DISPATCHER_PLACES)[number]>;
 
 const FEATURE_PLACES = [
   ...new Set(Object.values(INBOUND_MESSAGES).map((entry) => entry.handler)),
-].filter((place): place is FeaturePlace => !DISPATCHER_PLACES.includes(place));
+].filter(
+  (place): place is FeaturePlace =>
+    !(DISPATCHER_PLACES as readonly InboundHandlerPlace[]).includes(place),
+);
 
 function currentRoutes() {
   const routes = installedRoutes();
