@@ -206,6 +206,15 @@ TEST_F(BrowserLaunchTest, StartAndProfileFailuresLeaveNothingBehind) {
             "failed to create browser profile dir: Not a directory (os error 20)");
 }
 
+TEST_F(BrowserLaunchTest, OnceTheAppQuitsSessionsAreStoppedAndLaterOnesRefused) {
+  route_page({200, page_body("ws://127.0.0.1:9/devtools/page/A")});
+  ASSERT_TRUE(create(std::to_string(port)).success);
+  state.close_all();
+  expect_nothing_left();
+  EXPECT_EQ(error_of(create(std::to_string(port))), "browser runtime is shutting down");
+  expect_nothing_left();
+}
+
 TEST(ChooseBrowserExecutable, TakesTheChosenPathThenTheFirstCandidateThatExists) {
   qv::testing::TempDir dir;
   const std::string chrome = dir.write("chrome").string();
