@@ -48,6 +48,15 @@ std::optional<std::string> non_empty_string(const json& object, const char* memb
   return std::nullopt;
 }
 
+// The answer of an action on an element: {sessionId, <done>: true, selector}.
+json done_on(const std::string& session_id, const char* done, const std::string& selector) {
+  json result = json::object();
+  result["sessionId"] = session_id;
+  result[done] = true;
+  result["selector"] = selector;
+  return result;
+}
+
 awaitable<Result<json>> evaluate(std::string target, std::string expression, bool by_value) {
   json params = json::object();
   params["expression"] = std::move(expression);
@@ -68,17 +77,27 @@ awaitable<void> pause(std::chrono::milliseconds length) {
   co_await timer.async_wait(asio::use_awaitable);
 }
 
+// The session's page target with its page events on, for navigation and screenshots.
+awaitable<Result<std::string>> enabled_page(BrowserRuntimeState& state,
+                                            const std::string& session_id) {
+  auto target = state.websocket_url(session_id);
+  if (!target) {
+    co_return target;
+  }
+  if (auto enabled = co_await send_devtools_command(target.value(), "Page.enable", json::object());
+      !enabled) {
+    co_return Err{std::move(enabled).error()};
+  }
+  co_return target;
+}
+
 awaitable<Result<json>> navigate(BrowserRuntimeState& state, BrowserNavigateArgs args) {
   if (auto checked = validate_browser_url(args.url); !checked) {
     co_return Err{std::move(checked).error()};
   }
-  auto target = state.websocket_url(args.session_id);
+  auto target = co_await enabled_page(state, args.session_id);
   if (!target) {
     co_return Err{std::move(target).error()};
-  }
-  if (auto enabled = co_await send_devtools_command(target.value(), "Page.enable", json::object());
-      !enabled) {
-    co_return enabled;
   }
   json params = json::object();
   params["url"] = args.url;
@@ -102,13 +121,9 @@ awaitable<Result<json>> navigate(BrowserRuntimeState& state, BrowserNavigateArgs
 }
 
 awaitable<Result<json>> screenshot(BrowserRuntimeState& state, BrowserScreenshotArgs args) {
-  auto target = state.websocket_url(args.session_id);
+  auto target = co_await enabled_page(state, args.session_id);
   if (!target) {
     co_return Err{std::move(target).error()};
-  }
-  if (auto enabled = co_await send_devtools_command(target.value(), "Page.enable", json::object());
-      !enabled) {
-    co_return enabled;
   }
   json params = json::object();
   params["format"] = "png";
@@ -187,11 +202,7 @@ awaitable<Result<json>> click(BrowserRuntimeState& state, BrowserClickArgs args)
   if (auto released = co_await mouse_event(target.value(), "mouseReleased", x, y); !released) {
     co_return released;
   }
-  json result = json::object();
-  result["sessionId"] = args.session_id;
-  result["clicked"] = true;
-  result["selector"] = args.selector;
-  co_return result;
+  co_return done_on(args.session_id, "clicked", args.selector);
 }
 
 awaitable<Result<json>> type_text(BrowserRuntimeState& state, BrowserTypeArgs args) {
@@ -210,11 +221,7 @@ awaitable<Result<json>> type_text(BrowserRuntimeState& state, BrowserTypeArgs ar
       !inserted) {
     co_return inserted;
   }
-  json result = json::object();
-  result["sessionId"] = args.session_id;
-  result["typed"] = true;
-  result["selector"] = args.selector;
-  co_return result;
+  co_return done_on(args.session_id, "typed", args.selector);
 }
 
 awaitable<Result<json>> survey(BrowserRuntimeState& state, BrowserGetElementsArgs args) {
