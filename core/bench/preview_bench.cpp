@@ -1,5 +1,6 @@
 // The port scan with every candidate port closed (goal: 50 ms) and with six development
 // servers (goal: 1 s), and Expo log lines through a pump (goal: 50,000 lines a second).
+// The work runs on the runtime's threads, so the figures are wall-clock time.
 // Run: build/dev/core/bench/qv_bench --benchmark_filter='Scan|Pump' (QV_FIXTURES set to
 // core/tests/fixtures for the servers).
 
@@ -42,7 +43,7 @@ void BM_ScanAllPortsClosed(benchmark::State& state) {
   Runtime runtime;
   scan(state, runtime);
 }
-BENCHMARK(BM_ScanAllPortsClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAllPortsClosed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanSixServers(benchmark::State& state) {
   const std::vector<std::string> servers = {"3000=next",  "4200=vite",        "5173=plain",
@@ -57,7 +58,7 @@ void BM_ScanSixServers(benchmark::State& state) {
   const qv::testing::DevServers running(runtime, servers);
   scan(state, runtime);
 }
-BENCHMARK(BM_ScanSixServers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSixServers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PumpLines(benchmark::State& state) {
   constexpr int kLines = 100'000;
@@ -87,6 +88,6 @@ void BM_PumpLines(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_PumpLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PumpLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
