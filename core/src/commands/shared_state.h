@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "commands/mcp_runtime.h"
+#include "mcp/mcp_runtime.h"
 #include "mobile_preview/expo_state.h"
 #include "preview/tunnel_state.h"
 #include "support/async_rw_lock.h"
@@ -37,6 +37,6 @@ struct WsClientState {
 /// Open browser sessions by id (browser family).
 struct BrowserRuntimeState {};
 
-// McpRuntimeState, running MCP servers by server id (MCP family): commands/mcp_runtime.h.
+// McpRuntimeState, running MCP servers by server id (MCP family): mcp/mcp_runtime.h.
 
 }  // namespace qv
