@@ -8,6 +8,8 @@
 
 #include "browser/browser_sessions.h"
 #include "mcp/mcp_runtime.h"
+#include "mobile_preview/expo_state.h"
+#include "preview/tunnel_state.h"
 #include "support/async_rw_lock.h"
 #include "ws_client/ws_client_handle.h"
 
@@ -27,11 +29,11 @@ struct WsClientState {
   ws::LinkTimeouts link_timeouts;
 };
 
-/// Running preview tunnels by port and the ports of the last scan (previews family).
-struct PreviewTunnelState {};
+// PreviewTunnelState, running preview tunnels by port and the ports of the last scan (previews
+// family): preview/tunnel_state.h.
 
-/// Running Expo servers by project root (mobile preview family).
-struct MobilePreviewState {};
+// MobilePreviewState, running Expo servers by project root (mobile preview family):
+// mobile_preview/expo_state.h.
 
 // McpRuntimeState, running MCP servers by server id (MCP family): mcp/mcp_runtime.h.
 // BrowserRuntimeState, open browser sessions by id (browser family): browser/browser_sessions.h.

@@ -13,7 +13,8 @@
 // "tool-chunk" output) are written the same way, as {"event": <name>, "payload": <value>}
 // lines, and an answer that follows any such line is wrapped too. --wait-ms N keeps listening
 // N ms after the answer for messages that come later. Ctrl+C and SIGTERM end the driver, and a
-// gateway client it started is stopped first.
+// gateway client it started is stopped first. Preview tunnels and Expo servers a command started
+// are stopped before the answer is written, as when the app quits (their events come first).
 
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -171,6 +172,22 @@ Outcome run_to_answer(qv::dispatch::Dispatcher& dispatcher, std::string name) {
   return answer.get();
 }
 
+// Writes the answer (or the rejection); the driver's exit status.
+int report(LineWriter& out, std::mutex& outcome_mutex, const std::optional<Outcome>& outcome,
+           bool as_line, bool interrupted, int signal) {
+  const std::lock_guard lock(outcome_mutex);
+  if (!outcome) {
+    out.write(stderr, "interrupted before the command answered");
+    return 128 + signal;
+  }
+  if (!*outcome) {
+    out.write(stderr, outcome->error());
+    return kRejected;
+  }
+  out.write(stdout, as_line ? R"({"answer":)" + outcome->value() + "}" : outcome->value());
+  return interrupted ? 128 + signal : EXIT_SUCCESS;
+}
+
 int invoke(Invocation invocation) {
   Waiter waiter;
   LineWriter out;
@@ -180,6 +197,11 @@ int invoke(Invocation invocation) {
   services.tools.emit_event = [&out, &event_written](std::string_view event,
                                                      const nlohmann::json& payload) {
     out.write(stdout, nlohmann::json{{"event", event}, {"payload", payload}}.dump());
+    event_written = true;
+  };
+  services.mobile_preview->emit = [&out, &event_written](std::string_view event,
+                                                         const nlohmann::ordered_json& payload) {
+    out.write(stdout, nlohmann::ordered_json{{"event", event}, {"payload", payload}}.dump());
     event_written = true;
   };
   qv::dispatch::Dispatcher dispatcher(runtime, qv::dispatch::program_commands(services));
@@ -217,22 +239,11 @@ int invoke(Invocation invocation) {
     boost::asio::post(qv::ws::gateway_io_executor(), [&drained] { drained.set_value(); });
     drained.get_future().wait();
   }
-  // A browser the command opened must not outlive the driver.
-  services.browser->close_all();
+  // Like the app, the driver leaves no browser, tunnel or Expo server running behind it.
+  qv::dispatch::stop_children_on_quit(services, runtime);
   runtime.shutdown();
-
-  const std::lock_guard lock(outcome_mutex);
-  if (!outcome) {
-    out.write(stderr, "interrupted before the command answered");
-    return 128 + waiter.signal();
-  }
-  if (!*outcome) {
-    out.write(stderr, outcome->error());
-    return kRejected;
-  }
-  const bool as_line = channel_opened || event_written;
-  out.write(stdout, as_line ? R"({"answer":)" + outcome->value() + "}" : outcome->value());
-  return interrupted ? 128 + waiter.signal() : EXIT_SUCCESS;
+  return report(out, outcome_mutex, outcome, channel_opened || event_written, interrupted,
+                waiter.signal());
 }
 
 int run(int argc, char** argv) {

@@ -6,10 +6,12 @@
 #include "commands/auth_commands.h"
 #include "commands/command.h"
 #include "commands/gateway_rest_commands.h"
+#include "commands/preview.h"
 #include "commands/shared_state.h"
 #include "commands/system.h"
 #include "commands/tools.h"
 #include "commands/workspace.h"
+#include "support/runtime.h"
 
 namespace qv::dispatch {
 
@@ -28,10 +30,20 @@ struct ProgramServices {
   commands::WorkspaceServices workspace = {};
   /// Start-up points its event emitter at the shell's pages.
   commands::ToolServices tools = {};
+  /// The tunnels and the latest scan; start-up registers the same state with the shell.
+  commands::PreviewServices preview = {};
+  /// The Expo servers; start-up registers the same object with the shell and points its
+  /// events at the pages.
+  std::shared_ptr<MobilePreviewState> mobile_preview = std::make_shared<MobilePreviewState>();
 };
 
 /// The real OS services.
 ProgramServices make_program_services();
+
+/// What quitting the app stops: every browser the agent opened (with its profile), every preview
+/// tunnel (no public address stays open unseen) and every Expo server. Blocks until they are
+/// stopped; the runtime must still run.
+void stop_children_on_quit(const ProgramServices& services, Runtime& runtime);
 
 /// Every family's command table, joined: the one list of families in the program.
 std::vector<commands::CommandEntry> program_commands(const ProgramServices& services);

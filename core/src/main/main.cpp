@@ -145,6 +145,11 @@ int run_app(const Options& options) {
                                                                 const nlohmann::json& payload) {
     events->emit(event, payload);
   };
+  services.mobile_preview->emit = [events = shell->shared_events()](
+                                      std::string_view event,
+                                      const nlohmann::ordered_json& payload) {
+    events->emit_ordered(event, payload);
+  };
   services.workspace.folder_picker = make_dialog_folder_picker(*shell);
   shell->set_files_dropped_handler(
       [drops = services.workspace.dropped_files](const std::string& window_label,
@@ -188,9 +193,9 @@ int run_app(const Options& options) {
         });
   });
   auto status = shell->run(build_context());
-  // Browsers the agent opened die with the app, and their profiles go with them; before the
-  // runtime goes, whose executor their processes are watched on.
-  services.browser->close_all();
+  // Browsers, tunnels and Expo servers the agent started die with the app; before the runtime
+  // goes, whose executor their processes are watched on.
+  dispatch::stop_children_on_quit(services, runtime);
   if (!status) {
     fatal("error while running the application: " + status.error());
   }

@@ -39,13 +39,22 @@ struct Options {
   std::string user_agent;
   /// Limit for establishing the connection, TLS handshake included.
   std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
-  /// Limit for the whole exchange, from the first connect to the last body byte.
+  /// Limit for the whole exchange, from the first connect to the last body byte; zero sets
+  /// none.
   std::chrono::milliseconds total_timeout = std::chrono::seconds(20);
+  /// The call fails once this long passes without a byte arriving; zero sets no such limit.
+  std::chrono::milliseconds stall_timeout{0};
   /// Redirects followed before the call fails.
   int max_redirects = 10;
+  /// Follows a redirect only to a loopback address (127.0.0.0/8, [::1], localhost); a redirect
+  /// elsewhere fails the call, so that a local page cannot send the caller to an outside site.
+  bool redirects_on_loopback_only = false;
   /// The largest response body accepted; a longer one ends the call. The gateway's largest
   /// answers (conversation histories) stay far below it.
   std::size_t max_body_bytes = std::size_t{64} * 1024 * 1024;
+  /// Keeps the first max_body_bytes of a longer body and answers the reply with them, instead
+  /// of failing, for callers that only look at the start of a page.
+  bool cut_long_body = false;
 };
 
 /// A reply that arrived whole: its status and its body bytes as received.
@@ -85,6 +94,10 @@ class Client {
   /// Pass a named (moved) request: g++ 12 destroys a braced temporary in co_await twice.
   virtual boost::asio::awaitable<Outcome> send(Request request, Options options) = 0;
 };
+
+/// The status code with its standard reason phrase, as in a status line: "404 Not Found"; the
+/// code alone for a code without one.
+std::string status_text(long status);
 
 /// Performs the request on the calling thread (blocks until the reply or a failure).
 Outcome perform_blocking(const Request& request, const Options& options);

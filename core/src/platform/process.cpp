@@ -335,6 +335,15 @@ Result<Ok, std::error_code> Process::kill_group(int signal) {
   return Ok{};
 }
 
+Result<Ok, std::error_code> Process::kill_group_while_unreaped(int signal) {
+  // Held so that no reap slips in between the look and the signal.
+  const std::lock_guard lock(m_mutex);
+  if (m_status) {
+    return Ok{};
+  }
+  return kill_group(signal);
+}
+
 asio::awaitable<ExitStatus> Process::wait() {
   for (;;) {
     if (auto status = try_wait(); !status) {

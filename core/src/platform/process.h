@@ -105,6 +105,11 @@ class Process {
   /// in it; once the group is empty the call succeeds without effect.
   Result<Ok, std::error_code> kill_group(int signal = SIGKILL);
 
+  /// Sends signal to the child's process group only while the leader's exit has not been
+  /// collected: its id then still names this group and no later one. Afterwards nothing is
+  /// sent and the call succeeds.
+  Result<Ok, std::error_code> kill_group_while_unreaped(int signal);
+
   /// Waits for the child to end and collects its status; afterwards it answers the collected
   /// status at once. One awaiting coroutine at a time; cancellable through Asio's cancellation
   /// slot (the child is then left running, not reaped).

@@ -30,12 +30,16 @@ std::optional<std::filesystem::path> account_home() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> home_dir() {
+  if (auto home = non_empty_env("HOME"))
+    return home;
+  return account_home();
+}
+
 std::optional<std::filesystem::path> user_data_dir() {
   if (auto configured = non_empty_env("XDG_DATA_HOME"); configured && configured->is_absolute())
     return configured;
-  auto home = non_empty_env("HOME");
-  if (!home)
-    home = account_home();
+  auto home = home_dir();
   if (!home)
     return std::nullopt;
   return *home / ".local" / "share";

@@ -9,8 +9,9 @@
 namespace qv::shell {
 namespace {
 
-std::string payload_text(const nlohmann::json& payload) {
-  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+template <class Json>
+std::string payload_text(const Json& payload) {
+  return payload.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -33,6 +34,14 @@ void EventBus::detach(const std::string& label) {
 }
 
 std::size_t EventBus::emit(std::string_view event, const nlohmann::json& payload) {
+  return emit_text(event, payload_text(payload));
+}
+
+std::size_t EventBus::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) {
+  return emit_text(event, payload_text(payload));
+}
+
+std::size_t EventBus::emit_text(std::string_view event, const std::string& text) {
   std::vector<std::shared_ptr<PageOutbox>> pages;
   {
     const std::lock_guard lock(m_mutex);
@@ -42,7 +51,6 @@ std::size_t EventBus::emit(std::string_view event, const nlohmann::json& payload
       }
     }
   }
-  const auto text = payload_text(payload);
   return std::count_if(pages.begin(), pages.end(),
                        [&](const auto& page) { return page->push_event(event, text); });
 }

@@ -24,10 +24,14 @@ class EventBus {
 
   /// Sends the event to every page; returns how many took it.
   std::size_t emit(std::string_view event, const nlohmann::json& payload);
+  /// The same for a payload whose keys keep the order they were written in.
+  std::size_t emit_ordered(std::string_view event, const nlohmann::ordered_json& payload);
   /// Sends the event to one window's page; false when there is no such window.
   bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
 
  private:
+  std::size_t emit_text(std::string_view event, const std::string& text);
+
   std::mutex m_mutex;
   std::map<std::string, std::weak_ptr<PageOutbox>, std::less<>> m_pages;
 };

@@ -133,15 +133,33 @@ std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count) {
   return at;
 }
 
+namespace {
+
+// Plain ASCII, the common case in paths and names, needs no GLib (nor its allocation).
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string glib_text(gchar* converted) {
+  std::unique_ptr<gchar, decltype(&g_free)> owned(converted, &g_free);
+  return owned ? std::string(owned.get()) : std::string();
+}
+
+}  // namespace
+
 std::string unicode_lower(std::string_view valid_text) {
-  // Plain ASCII, the common case in paths and names, needs no GLib (nor its allocation).
-  if (std::all_of(valid_text.begin(), valid_text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (is_ascii(valid_text)) {
     return ascii_lower(valid_text);
   }
-  std::unique_ptr<gchar, decltype(&g_free)> lowered(
-      g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())), &g_free);
-  return lowered ? std::string(lowered.get()) : std::string();
+  return glib_text(g_utf8_strdown(valid_text.data(), static_cast<gssize>(valid_text.size())));
+}
+
+std::string unicode_upper(std::string_view valid_text) {
+  if (is_ascii(valid_text)) {
+    return ascii_upper(valid_text);
+  }
+  return glib_text(g_utf8_strup(valid_text.data(), static_cast<gssize>(valid_text.size())));
 }
 
 std::string ascii_lower(std::string_view text) {

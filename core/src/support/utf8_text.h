@@ -22,6 +22,10 @@ std::size_t utf8_prefix_bytes(std::string_view text, std::size_t count);
 /// Full Unicode lower-casing of valid UTF-8 text, the same in every locale for ASCII text.
 std::string unicode_lower(std::string_view valid_text);
 
+/// Full Unicode upper-casing of valid UTF-8 text ("ß" becomes "SS"), the same in every locale
+/// for ASCII text.
+std::string unicode_upper(std::string_view valid_text);
+
 /// The text with the ASCII letters A to Z lowered and every other byte kept.
 std::string ascii_lower(std::string_view text);
 

@@ -65,30 +65,13 @@ class FakeBadge final : public platform::Badge {
   std::mutex m_mutex;
 };
 
-// A stand-in for the previews family: reads a port and a flag like preview_start_tunnel.
-commands::CommandEntry port_reader() {
-  return {"preview_start_tunnel",
-          commands::TaskHandler(
-              [](commands::CommandRequest request) -> boost::asio::awaitable<commands::Answer> {
-                auto port = request.args.required<std::uint16_t>("port");
-                if (!port) {
-                  co_return Err{port.error()};
-                }
-                auto approval = request.args.required<bool>("localApproval");
-                if (!approval) {
-                  co_return Err{approval.error()};
-                }
-                co_return commands::Answer(port.value());
-              })};
-}
-
 class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
     qv::testing::capture_log();
-    ProgramServices services{{notifier, badge}, {}};
+    ProgramServices services;
+    services.system = {notifier, badge};
     auto table = program_commands(services);
-    table.push_back(port_reader());
     table.push_back(
         {"throws", commands::TaskHandler(
                        [](commands::CommandRequest) -> boost::asio::awaitable<commands::Answer> {
@@ -154,7 +137,9 @@ TEST_F(DispatcherTest, ReadsArgumentsWithTheSpecifiedTexts) {
        port + "invalid type: string \"8080\", expected u16"},
       {"preview_start_tunnel", R"({"port":-1,"localApproval":true})",
        port + "invalid value: integer `-1`, expected u16"},
-      {"preview_start_tunnel", R"({"port":65535,"localApproval":false})", "65535"},
+      // The largest port reads; the start itself then refuses for want of approval.
+      {"preview_start_tunnel", R"({"port":65535,"localApproval":false})",
+       R"({"success":false,"error":"Preview tunnel requires explicit local Desktop approval"})"},
       {"preview_start_tunnel", R"({"port":0,"localApproval":"yes"})",
        "rejected: invalid args `localApproval` for command `preview_start_tunnel`: invalid type: "
        "string \"yes\", expected a boolean"},

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/mcp.h"
+#include "common/async_run.h"
 #include "common/captured_log.h"
 #include "common/hang_guard.h"
 #include "common/temp_dir.h"
@@ -43,25 +44,6 @@ inline nlohmann::json fake_server_config(const std::string& id,
     args.push_back(option);
   }
   return {{"serverId", id}, {"command", "node"}, {"args", args}, {"source", "catalog"}};
-}
-
-/// Waits on a condition, polling; false when it did not hold within the limit.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds limit = kHangGuard) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-/// True once the process is gone and reaped.
-inline bool is_reaped(int pid) {
-  std::error_code ignored;
-  return !std::filesystem::exists(std::filesystem::path("/proc") / std::to_string(pid), ignored);
 }
 
 /// True once the process has ended with all its threads, so that its descriptors are closed,

@@ -156,6 +156,51 @@ TEST(HttpClient, ABodyPastTheLimitEndsTheCall) {
   EXPECT_EQ(endless.error().text, "the response body is larger than the limit of 4096 bytes");
 }
 
+TEST(HttpClient, ALongBodyCanBeCutInsteadOfFailing) {
+  HttpTestServer server;
+  server.route("GET", "/page", HttpTestServer::Reply(200, std::string(256 * 1024, 'a')));
+  Options cut = quick_options();
+  cut.max_body_bytes = 20000;
+  cut.cut_long_body = true;
+  const auto outcome = perform_blocking({Method::Get, server.base_url() + "/page", {}, {}}, cut);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().text;
+  EXPECT_EQ(outcome.value().status, 200);
+  EXPECT_EQ(outcome.value().body, std::string(20000, 'a'));
+}
+
+TEST(HttpClient, RedirectsCanBeKeptOnThisMachine) {
+  HttpTestServer server;
+  const std::string base = server.base_url();
+  const std::string port = base.substr(base.rfind(':') + 1);
+  server.route(
+      "GET", "/local",
+      HttpTestServer::Reply(302, "", {{"Location", "http://localhost:" + port + "/next"}}));
+  server.route("GET", "/next", HttpTestServer::Reply(301, "", {{"Location", "/done"}}));
+  server.route("GET", "/done", HttpTestServer::Reply(200, "here"));
+  server.route("GET", "/away", HttpTestServer::Reply(302, "", {{"Location", "http://192.0.2.1/"}}));
+  server.route("GET", "/loop", HttpTestServer::Reply(302, "", {{"Location", "/loop"}}));
+  Options local = quick_options();
+  local.redirects_on_loopback_only = true;
+  local.max_redirects = 5;
+  const auto followed = perform_blocking({Method::Get, base + "/local", {}, {}}, local);
+  ASSERT_TRUE(followed.ok()) << followed.error().text;
+  EXPECT_EQ(followed.value().body, "here");
+  const auto away = perform_blocking({Method::Get, base + "/away", {}, {}}, local);
+  ASSERT_FALSE(away.ok());
+  EXPECT_EQ(away.error().text, "a redirect away from this machine is not followed");
+  const auto loop = perform_blocking({Method::Get, base + "/loop", {}, {}}, local);
+  ASSERT_FALSE(loop.ok());
+  EXPECT_EQ(loop.error().text, "Maximum (5) redirects followed");
+  const auto requests = server.received().size();
+  EXPECT_EQ(requests, 3U + 1U + 6U) << "each hop asked once";
+}
+
+TEST(HttpClient, StatusTextCarriesTheReasonPhrase) {
+  EXPECT_EQ(status_text(404), "404 Not Found");
+  EXPECT_EQ(status_text(503), "503 Service Unavailable");
+  EXPECT_EQ(status_text(599), "599");
+}
+
 TEST(HttpClient, FollowsRedirectsWithinHttp) {
   HttpTestServer server;
   server.route("GET", "/old", HttpTestServer::Reply(301, "", {{"Location", "/new"}}));

@@ -162,6 +162,16 @@ TEST(EventBus, EmitsToEveryPageOrToOneWindow) {
   EXPECT_EQ(bus.emit("e", nullptr), 0U);
 }
 
+TEST(EventBus, AnOrderedPayloadKeepsItsKeyOrder) {
+  auto main = std::make_shared<PageOutbox>([] {});
+  EventBus bus;
+  bus.attach("main", main);
+  const nlohmann::ordered_json payload{{"projectRoot", "/w"}, {"phase", "started"}, {"port", 1}};
+  EXPECT_EQ(bus.emit_ordered("mobile-preview:lifecycle", payload), 1U);
+  EXPECT_EQ(main->take(10, 1000).json,
+            R"([[1,"mobile-preview:lifecycle",{"projectRoot":"/w","phase":"started","port":1}]])");
+}
+
 TEST(EventPlugin, EmitsPageEventsAndChecksTheirNames) {
   auto page = std::make_shared<PageOutbox>([] {});
   EventBus bus;
