@@ -42,21 +42,38 @@ std::string read_reference() {
   return text.str();
 }
 
-// The rows of every table headed "| Command | Arguments | Runs |".
+// The trimmed cells of a table line; none for a line that is not one.
+std::vector<std::string> cells_of(const std::string& line) {
+  static const std::regex cell(R"(\|\s*([^|]*?)\s*(?=\|))");
+  std::vector<std::string> cells;
+  if (!line.starts_with('|') || !line.ends_with('|')) {
+    return cells;
+  }
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    cells.push_back((*it)[1]);
+  }
+  return cells;
+}
+
+// The rows of every table headed "| Command | Arguments | Runs |", padded or not.
 std::map<std::string, Row> documented_rows(const std::string& reference) {
-  static const std::regex row(R"(^\| `([a-z_0-9]+)` \| (.+) \| (at once|task) \|$)");
+  static const std::regex name(R"(`([a-z_0-9]+)`)");
+  static const std::regex separator(R"(:?-+:?)");
+  const std::vector<std::string> header{"Command", "Arguments", "Runs"};
   std::map<std::string, Row> rows;
   std::istringstream lines(reference);
   bool in_table = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line == "| Command | Arguments | Runs |") {
-      in_table = true;
-      continue;
-    }
+    const auto cells = cells_of(line);
     std::smatch found;
-    if (in_table && std::regex_match(line, found, row)) {
-      rows[found[1]] = Row{found[2], found[3]};
-    } else if (!line.starts_with("| ---")) {
+    if (cells == header) {
+      in_table = true;
+    } else if (cells.empty()) {
+      in_table = false;
+    } else if (in_table && cells.size() == 3 && std::regex_match(cells[0], found, name)) {
+      rows[found[1]] = Row{cells[1], cells[2]};
+    } else if (!std::regex_match(cells[0], separator)) {
       in_table = false;
     }
   }
@@ -156,6 +173,7 @@ TEST(CommandReference, ReadsRowsOnlyFromCommandTablesAndSectionsOnlyFromHeadings
       "| --- | --- | --- |\n"
       "| `a_cmd` | `x`, `y`? | task |\n"
       "| `b_cmd` | none | at once |\n"
+      "| `padded`   | `x`  | task    |\n"
       "\n"
       "| `after_table` | `x` | task |\n"
       "| Text | When |\n"
@@ -163,7 +181,8 @@ TEST(CommandReference, ReadsRowsOnlyFromCommandTablesAndSectionsOnlyFromHeadings
       "### `a_cmd`\n"
       "### `b_cmd` and more\n";
   const std::map<std::string, Row> expected{{"a_cmd", {"`x`, `y`?", "task"}},
-                                            {"b_cmd", {"none", "at once"}}};
+                                            {"b_cmd", {"none", "at once"}},
+                                            {"padded", {"`x`", "task"}}};
   EXPECT_EQ(documented_rows(text), expected);
   EXPECT_EQ(documented_sections(text), std::set<std::string>{"a_cmd"});
 }
