@@ -1,5 +1,6 @@
 #include "main/command_families.h"
 
+#include "commands/browser.h"
 #include "commands/mcp.h"
 #include "commands/tools.h"
 #include "commands/ws_control.h"
@@ -36,6 +37,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::ws_commands(services.ws_client));
   append(table, commands::mcp_commands(services.mcp));
   append(table, commands::workspace_commands(services.workspace));
+  append(table, commands::browser_commands(services.browser));
   return table;
 }
 
