@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/call_args.h"
 
@@ -13,6 +15,9 @@ class CommandArgs : public CallArgs {
  public:
   CommandArgs(std::string command, CallPayload payload)
       : CallArgs(std::move(command), std::move(payload), MissingKeyText::command_key) {}
+  /// Arguments that only survey the keys the command reads (see CallArgs).
+  CommandArgs(std::string command, std::shared_ptr<std::vector<ArgKey>> survey)
+      : CallArgs(std::move(command), std::move(survey), MissingKeyText::command_key) {}
 };
 
 }  // namespace qv::commands

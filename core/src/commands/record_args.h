@@ -32,16 +32,18 @@ std::optional<std::string> read_arg(CommandArgs& args, const json::Field<S, M>& 
 
 }  // namespace detail
 
-/// The call's arguments as a T, or the first argument error in T's field order.
+/// The call's arguments as a T, or the first argument error in T's field order. Every key is
+/// read even after a failure, so that a survey of the command's keys finds them all.
 template <json::Record T>
 Result<T> read_record_args(CommandArgs& args) {
   T out{};
   std::optional<std::string> failure;
-  std::apply(
-      [&](const auto&... fields) {
-        (void)((failure = detail::read_arg(args, fields, out), !failure) && ...);
-      },
-      T::json_fields());
+  auto read = [&](const auto& field) {
+    auto failed = detail::read_arg(args, field, out);
+    if (failed && !failure)
+      failure = std::move(failed);
+  };
+  std::apply([&](const auto&... fields) { (read(fields), ...); }, T::json_fields());
   if (failure)
     return Err{std::move(*failure)};
   return out;

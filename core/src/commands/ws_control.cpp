@@ -12,18 +12,15 @@ namespace {
 using boost::asio::awaitable;
 using State = std::shared_ptr<WsClientState>;
 
-Result<ChannelSink> open_events(CommandRequest& request) {
-  constexpr std::string_view kKey = "events";
-  auto value = request.args.required<nlohmann::json>(kKey);
-  if (!value) {
-    return Err{std::move(value).error()};
-  }
+constexpr std::string_view kEventsKey = "events";
+
+Result<ChannelSink> open_events(CommandRequest& request, const nlohmann::json& value) {
   if (!request.open_channel) {
-    return Err{request.args.invalid(kKey, "no page to open a channel to")};
+    return Err{request.args.invalid(kEventsKey, "no page to open a channel to")};
   }
-  auto sink = request.open_channel(value.value());
+  auto sink = request.open_channel(value);
   if (!sink) {
-    return Err{request.args.invalid(kKey, sink.error())};
+    return Err{request.args.invalid(kEventsKey, sink.error())};
   }
   return sink;
 }
@@ -38,10 +35,11 @@ awaitable<std::pair<std::uint64_t, std::optional<ws::WsClientHandle>>> take_clie
 
 awaitable<Answer> ws_connect(State state, CommandRequest request) {
   auto opts = request.args.required<ws::WsConnectOpts>("opts");
-  if (!opts) {
-    co_return Err{std::move(opts).error()};
+  auto events_arg = request.args.required<nlohmann::json>(kEventsKey);
+  if (auto failure = first_failure(opts, events_arg)) {
+    co_return Err{std::move(*failure)};
   }
-  auto events = open_events(request);
+  auto events = open_events(request, events_arg.value());
   if (!events) {
     co_return Err{std::move(events).error()};
   }

@@ -41,6 +41,14 @@ void CallPayload::wipe_texts() const {
 CallArgs::CallArgs(std::string command, CallPayload payload, MissingKeyText missing)
     : m_command(std::move(command)), m_payload(std::move(payload)), m_missing(missing) {}
 
+// A command that reads its arguments as one object finds no object in a survey either.
+CallArgs::CallArgs(std::string command, std::shared_ptr<std::vector<ArgKey>> survey,
+                   MissingKeyText missing)
+    : m_command(std::move(command)),
+      m_payload(std::string_view()),
+      m_missing(missing),
+      m_survey(std::move(survey)) {}
+
 std::string CallArgs::invalid(std::string_view key, std::string_view reason) const {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, m_command, reason);
 }

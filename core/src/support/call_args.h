@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "support/json_decoder.h"
 #include "support/result.h"
@@ -41,11 +43,53 @@ enum class MissingKeyText {
   field,        // "missing field `<key>`": plugin commands
 };
 
+/// One key a command reads: its name, whether the call must give it and, for an object read as
+/// a record, the record's own keys.
+struct ArgKey {
+  std::string name;
+  bool required = true;
+  std::vector<ArgKey> fields = {};
+
+  bool operator==(const ArgKey&) const = default;
+};
+
+namespace detail {
+
+template <class T>
+struct without_optional {
+  using type = T;
+};
+template <class T>
+struct without_optional<std::optional<T>> {
+  using type = T;
+};
+
+template <class T>
+ArgKey arg_key(std::string_view name) {
+  ArgKey key{std::string(name), !json::is_optional_v<T>};
+  using Value = typename without_optional<T>::type;
+  if constexpr (json::Record<Value>) {
+    std::apply(
+        [&key](const auto&... fields) {
+          (key.fields.push_back(ArgKey{std::string(fields.name()), fields.required()}), ...);
+        },
+        Value::json_fields());
+  }
+  return key;
+}
+
+}  // namespace detail
+
 /// Reads a call's arguments one key at a time. A key given twice is refused with
 /// "duplicate field `<key>`", and a payload that is not an object has no keys.
 class CallArgs {
  public:
   CallArgs(std::string command, CallPayload payload, MissingKeyText missing);
+  /// Arguments that hold nothing and only survey what a command reads: every read is noted in
+  /// `survey`, in reading order, and fails, so the command names its keys and stops before it
+  /// does any work. Checks the command reference against the code.
+  CallArgs(std::string command, std::shared_ptr<std::vector<ArgKey>> survey,
+           MissingKeyText missing);
 
   const std::string& command() const { return m_command; }
   /// The whole arguments object (or the parser's text), for a command that reads it as one.
@@ -58,6 +102,10 @@ class CallArgs {
   /// read as a T (so it is the wrong type for a text).
   template <class T>
   Result<T> required(std::string_view key) const {
+    if (m_survey) {
+      m_survey->push_back(detail::arg_key<T>(key));
+      return Err{invalid(key, "the arguments are only surveyed")};
+    }
     auto found = find(key);
     if (!found) {
       return Err{std::move(found).error()};
@@ -91,6 +139,7 @@ class CallArgs {
   std::string m_command;
   CallPayload m_payload;
   MissingKeyText m_missing;
+  std::shared_ptr<std::vector<ArgKey>> m_survey;
 };
 
 /// The error of the first failed read, in argument order, or nullopt when all succeeded.

@@ -4,10 +4,11 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
-import { check, inPage, launchAgain, runScenario, screenshotScreen, sleep, waitFor, withApp } from "./scenario.mjs";
+import { check, inPage, launchAgain, runScenario, screenshotScreen, waitFor, withApp } from "./scenario.mjs";
 
 const LAUNCH_URL = "quorvantel://oauth/first?y=2";
 const LATER_URL = "quorvantel://oauth/callback?x=1";
+const MARKER_URL = "quorvantel://oauth/callback?marker=1";
 
 /** The X window that has the keyboard focus, by title. */
 function focusedWindowTitle() {
@@ -72,12 +73,15 @@ async function checkHandOver(session) {
   const plain = await launchAgain(["--unknown-option", "/some/file"]);
   check("a second launch with other arguments exits 0 too", plain === 0, plain);
 
+  // Launches are handed over in order, and their events reach the page in order: once the
+  // marker's event is in, anything the launch without a link sent would be in before it.
+  const marker = await launchAgain([MARKER_URL]);
+  check("a third launch with a deep link exits 0", marker === 0, marker);
   await session.switchTo(mainHandle);
-  await waitFor(() => inPage(session, "window.__urls.length > 0"));
-  await sleep(500);  // room for anything the launch without a link might wrongly deliver
+  await waitFor(() => inPage(session, `window.__urls.some((urls) => urls[0] === ${JSON.stringify(MARKER_URL)})`), 60000);
   const urls = await inPage(session, "window.__urls");
   check("a later deep link reaches the page as an event; a launch without one sends nothing",
-    JSON.stringify(urls) === JSON.stringify([[LATER_URL]]), urls);
+    JSON.stringify(urls) === JSON.stringify([[LATER_URL], [MARKER_URL]]), urls);
   const after = await inPage(session, "window.__e2e.call('plugin:deep-link|get_current')");
   check("get_current still answers the launch URLs", JSON.stringify(after.value) === JSON.stringify([LAUNCH_URL]), after);
 }
