@@ -2,6 +2,7 @@
 
 #include "commands/mcp.h"
 #include "commands/tools.h"
+#include "commands/workspace_git.h"
 #include "commands/ws_control.h"
 #include "platform/badge.h"
 #include "platform/notifications.h"
@@ -36,6 +37,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::ws_commands(services.ws_client));
   append(table, commands::mcp_commands(services.mcp));
   append(table, commands::workspace_commands(services.workspace));
+  append(table, commands::workspace_git_commands(services.workspace));
   return table;
 }
 
