@@ -146,6 +146,16 @@ TEST_F(Checkpoints, ThePreviewIsCutAfterOneMebibyteOfPatch) {
   EXPECT_EQ(shown["changedFiles"], json({"big.txt"}));
 }
 
+TEST_F(Checkpoints, ThePreviewEndsAGitThatWritesPastTheLimit) {
+  // A git whose patch goes on long after the limit: the answer comes only if it is ended.
+  ShimGit shim(R"(if [ "$3" = diff ] && [ "$4" = --binary ]; then )"
+               R"(head -c 1100000 /dev/zero; exec sleep 600; fi; exec "$REAL_GIT" "$@")");
+  const json shown = answer("workspace_checkpoint_restore_preview", on_app({{"refSha", "HEAD"}}));
+  EXPECT_EQ(shown["diff"], std::string(1'048'576, '\0'));
+  EXPECT_EQ(shown["truncated"], true);
+  EXPECT_THAT(qv::testing::child_processes(), ::testing::IsEmpty());
+}
+
 TEST_F(Checkpoints, ApplyRefusesBlankAndOversizedPatchesBeforeGitStarts) {
   ShimGit shim(ShimGit::kLogCalls);
   struct Case {
