@@ -31,6 +31,8 @@ function(qv_packed_assets library)
     VERBATIM)
   add_library(${library} STATIC ${base}.cpp ${base}.S)
   set_source_files_properties(${base}.S PROPERTIES OBJECT_DEPENDS ${base}.bin)
-  target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR}/core/src)
+  # The generated table defines what the shell layer declares in shell/packed_assets.h.
+  target_include_directories(${library}
+    PRIVATE $<TARGET_PROPERTY:qv_shell,INTERFACE_INCLUDE_DIRECTORIES>)
   add_dependencies(${library} ${library}_pack)
 endfunction()

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <sys/resource.h>
 
-#include "commands/todo_scan.h"
-#include "commands/workspace_listing.h"
 #include "generated_tree.h"
+#include "workspace/todo_scan.h"
+#include "workspace/workspace_listing.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void BM_ListWorkspaceWithLargeNodeModules(benchmark::State& state) {
   benchmark::DoNotOptimize(sources);
   std::size_t entries = 0;
   for (auto _ : state) {
-    auto listed = qv::commands::list_workspace_files(tree.root(), {});
+    auto listed = qv::workspace::list_workspace_files(tree.root(), {});
     entries = listed.value().size();
     benchmark::DoNotOptimize(entries);
   }
@@ -55,7 +55,7 @@ void BM_TodoScan(benchmark::State& state) {
   std::uint64_t scanned = 0;
   std::uint64_t items = 0;
   for (auto _ : state) {
-    auto result = qv::commands::scan_workspace_todos(root.path().string());
+    auto result = qv::workspace::scan_workspace_todos(root.path().string());
     scanned = result.value()["summary"]["scannedFiles"].get<std::uint64_t>();
     items = result.value()["summary"]["total"].get<std::uint64_t>();
   }

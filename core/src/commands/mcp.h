@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/command.h"
-#include "commands/mcp_runtime.h"
+#include "mcp/mcp_runtime.h"
 
 namespace qv::commands {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "commands/mcp_runtime.h"
+#include "mcp/mcp_runtime.h"
 #include "support/async_rw_lock.h"
 #include "ws_client/ws_client_handle.h"
 
@@ -35,6 +35,6 @@ struct MobilePreviewState {};
 /// Open browser sessions by id (browser family).
 struct BrowserRuntimeState {};
 
-// McpRuntimeState, running MCP servers by server id (MCP family): commands/mcp_runtime.h.
+// McpRuntimeState, running MCP servers by server id (MCP family): mcp/mcp_runtime.h.
 
 }  // namespace qv

@@ -1,26 +1,21 @@
 #include "commands/workspace.h"
 
-#include <boost/asio/async_result.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "commands/job_answer.h"
 #include "commands/record_args.h"
-#include "commands/todo_scan.h"
-#include "commands/workspace_files.h"
 #include "commands/workspace_info.h"
-#include "commands/workspace_listing.h"
-#include "support/utf8_text.h"
-#include "tools/protected_paths.h"
+#include "workspace/todo_scan.h"
+#include "workspace/workspace_files.h"
+#include "workspace/workspace_listing.h"
 
 namespace qv::commands {
 namespace {
 
 using boost::asio::awaitable;
-using nlohmann::ordered_json;
 
 struct FileArgs {
   std::string workspace;
@@ -57,7 +52,7 @@ struct DroppedArgs {
 
 struct ListArgs {
   std::string workspace;
-  std::optional<ListFilesOpts> opts;
+  std::optional<workspace::ListFilesOpts> opts;
 
   static constexpr std::string_view json_name = "ListArgs";
   static constexpr auto json_fields() {
@@ -103,7 +98,7 @@ awaitable<Answer> workspace_read_file(CommandRequest request) {
     co_return Err{std::move(args).error()};
   }
   const FileArgs& call = args.value();
-  auto job = [&call] { return read_workspace_file(call.workspace, call.path); };
+  auto job = [&call] { return workspace::read_workspace_file(call.workspace, call.path); };
   co_return co_await run_file_job(request.runtime, std::move(job));
 }
 
@@ -113,7 +108,9 @@ awaitable<Answer> workspace_write_file(CommandRequest request) {
     co_return Err{std::move(args).error()};
   }
   const WriteArgs& call = args.value();
-  auto job = [&call] { return write_workspace_file(call.workspace, call.path, call.content); };
+  auto job = [&call] {
+    return workspace::write_workspace_file(call.workspace, call.path, call.content);
+  };
   co_return co_await run_file_job(request.runtime, std::move(job));
 }
 
@@ -126,7 +123,7 @@ awaitable<Answer> dropped_file(std::shared_ptr<DroppedFiles> drops, CommandReque
   if (!drops->admits(request.window_label, call.path)) {
     co_return Err{std::string("Could not access dropped file: it was not dropped on this window")};
   }
-  auto job = [&call] { return read_dropped_file(call.path); };
+  auto job = [&call] { return workspace::read_dropped_file(call.path); };
   co_return co_await run_file_job(request.runtime, std::move(job));
 }
 
@@ -137,7 +134,8 @@ awaitable<Answer> workspace_list_files(CommandRequest request) {
   }
   const ListArgs& call = args.value();
   auto job = [&call] {
-    return list_workspace_files(call.workspace, call.opts.value_or(ListFilesOpts{}));
+    return workspace::list_workspace_files(call.workspace,
+                                           call.opts.value_or(workspace::ListFilesOpts{}));
   };
   co_return co_await run_job(request.runtime, std::move(job));
 }
@@ -148,7 +146,7 @@ awaitable<Answer> workspace_scan_todos(CommandRequest request) {
     co_return Err{std::move(args).error()};
   }
   const ScanArgs& call = args.value();
-  auto job = [&call] { return scan_workspace_todos(call.workspace); };
+  auto job = [&call] { return workspace::scan_workspace_todos(call.workspace); };
   co_return co_await run_job(request.runtime, std::move(job));
 }
 

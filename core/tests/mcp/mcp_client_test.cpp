@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/mcp_runtime.h"
+#include "mcp/mcp_runtime.h"
 #include "mcp/mcp_test_support.h"
 
 namespace qv::testing {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/mcp_json_rpc.h"
-#include "commands/mcp_line_splitter.h"
+#include "mcp/mcp_json_rpc.h"
+#include "mcp/mcp_line_splitter.h"
 
 namespace qv::mcp {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/mcp_config.h"
+#include "mcp/mcp_config.h"
 #include "support/json_decoder.h"
 
 namespace qv::mcp {

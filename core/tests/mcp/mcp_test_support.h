@@ -22,11 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "commands/mcp.h"
-#include "commands/mcp_runtime.h"
 #include "common/captured_log.h"
 #include "common/hang_guard.h"
 #include "common/temp_dir.h"
 #include "main/dispatcher.h"
+#include "mcp/mcp_runtime.h"
 #include "support/runtime.h"
 
 namespace qv::testing {

@@ -1,11 +1,11 @@
-#include "commands/todo_comments.h"
+#include "workspace/todo_comments.h"
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace qv::commands {
+namespace qv::workspace {
 namespace {
 
 struct LineCase {
@@ -101,4 +101,4 @@ TEST(TodoComments, FreshnessSteps) {
 }
 
 }  // namespace
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -1,4 +1,4 @@
-#include "commands/mcp_runtime.h"
+#include "mcp/mcp_runtime.h"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -8,7 +8,7 @@
 
 #include <fmt/core.h>
 
-#include "commands/mcp_session.h"
+#include "mcp/mcp_session.h"
 #include "support/logging.h"
 #include "support/os_error.h"
 

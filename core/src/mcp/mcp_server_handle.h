@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/mcp_config.h"
-#include "commands/mcp_json_rpc.h"
+#include "mcp/mcp_config.h"
+#include "mcp/mcp_json_rpc.h"
 #include "platform/process.h"
 #include "support/async_rw_lock.h"
 #include "support/result.h"

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "commands/mcp_config.h"
-#include "commands/mcp_server_handle.h"
+#include "mcp/mcp_config.h"
+#include "mcp/mcp_server_handle.h"
 #include "support/async_rw_lock.h"
 #include "support/result.h"
 

@@ -1,4 +1,4 @@
-#include "commands/mcp_config.h"
+#include "mcp/mcp_config.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "commands/mcp_line_splitter.h"
+#include "mcp/mcp_line_splitter.h"
 
 #include <fmt/core.h>
 

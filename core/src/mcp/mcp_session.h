@@ -6,7 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
-#include "commands/mcp_server_handle.h"
+#include "mcp/mcp_server_handle.h"
 #include "support/result.h"
 
 namespace qv::mcp {

@@ -1,4 +1,4 @@
-#include "commands/todo_comments.h"
+#include "workspace/todo_comments.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 
@@ -11,7 +11,7 @@
 
 #include "support/utf8_text.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 namespace {
 
 constexpr std::string_view kTodoPattern =
@@ -155,4 +155,4 @@ TodoRisk todo_risk(std::string_view type, std::string_view text, bool has_assign
   return {std::min<std::uint32_t>(sum, 100), level};
 }
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

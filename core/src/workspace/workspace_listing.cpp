@@ -1,4 +1,4 @@
-#include "commands/workspace_listing.h"
+#include "workspace/workspace_listing.h"
 
 #include <array>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include "tools/protected_paths.h"
 #include "tools/tree_walk.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 namespace {
 
 using nlohmann::ordered_json;
@@ -87,4 +87,4 @@ Result<ordered_json> list_workspace_files(std::string_view workspace, const List
   return entries;
 }
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

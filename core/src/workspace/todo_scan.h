@@ -6,7 +6,7 @@
 
 #include "support/result.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 
 /// Files read by one scan at most; the walk ends when that many were read.
 inline constexpr std::size_t TODO_SCAN_MAX_FILES = 2'500;
@@ -19,4 +19,4 @@ inline constexpr std::size_t TODO_SCAN_MAX_FILE_BYTES = 1'048'576;
 /// Fails only when the workspace cannot be made canonical.
 Result<nlohmann::ordered_json> scan_workspace_todos(std::string_view workspace);
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -1,4 +1,4 @@
-#include "commands/todo_scan.h"
+#include "workspace/todo_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "commands/todo_comments.h"
 #include "support/os_error.h"
 #include "support/rfc3339.h"
 #include "support/utf8_text.h"
@@ -23,8 +22,9 @@
 #include "tools/tool_paths.h"
 #include "tools/tool_text.h"
 #include "tools/tree_walk.h"
+#include "workspace/todo_comments.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 namespace {
 
 using nlohmann::ordered_json;
@@ -268,4 +268,4 @@ Result<ordered_json> scan_workspace_todos(std::string_view workspace) {
   return scan.finish(started);
 }
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -11,7 +11,7 @@
 #include "support/json_decoder.h"
 #include "support/result.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 
 /// Folder levels listed when the caller names none; the workspace's own children are level 1.
 inline constexpr std::uint64_t LIST_DEFAULT_MAX_DEPTH = 8;
@@ -39,4 +39,4 @@ struct ListFilesOpts {
 Result<nlohmann::ordered_json> list_workspace_files(std::string_view workspace,
                                                     const ListFilesOpts& opts);
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

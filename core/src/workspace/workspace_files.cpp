@@ -1,4 +1,4 @@
-#include "commands/workspace_files.h"
+#include "workspace/workspace_files.h"
 
 #include <filesystem>
 #include <limits>
@@ -16,7 +16,7 @@
 #include "tools/protected_paths.h"
 #include "tools/tool_paths.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 namespace {
 
 constexpr std::string_view kNotFound = "path does not exist or is not readable";
@@ -138,4 +138,4 @@ Result<nlohmann::ordered_json> read_dropped_file(std::string_view path) {
       {"content", base64(bytes.value())}};
 }
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::commands {
+namespace qv::workspace {
 
 /// A TODO, FIXME, HACK or NOTE comment found on one line.
 struct TodoComment {
@@ -36,4 +36,4 @@ struct TodoRisk {
 TodoRisk todo_risk(std::string_view type, std::string_view text, bool has_assignee,
                    std::int64_t age_seconds);
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -7,7 +7,7 @@
 
 #include "support/result.h"
 
-namespace qv::commands {
+namespace qv::workspace {
 
 /// The largest text the editor may save: 2 MiB.
 inline constexpr std::size_t MAX_EDITOR_WRITE_BYTES = 2'097'152;
@@ -29,4 +29,4 @@ Result<Ok> write_workspace_file(std::string_view workspace, std::string_view pat
 /// length and the bytes in standard Base64.
 Result<nlohmann::ordered_json> read_dropped_file(std::string_view path);
 
-}  // namespace qv::commands
+}  // namespace qv::workspace

@@ -1,4 +1,4 @@
-#include "commands/mcp_json_rpc.h"
+#include "mcp/mcp_json_rpc.h"
 
 #include "support/json_decoder.h"
 #include "support/utf8_text.h"

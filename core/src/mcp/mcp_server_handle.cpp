@@ -1,4 +1,4 @@
-#include "commands/mcp_server_handle.h"
+#include "mcp/mcp_server_handle.h"
 
 #include <array>
 #include <boost/asio/as_tuple.hpp>
@@ -12,7 +12,7 @@
 
 #include <fmt/core.h>
 
-#include "commands/mcp_line_splitter.h"
+#include "mcp/mcp_line_splitter.h"
 #include "support/os_error.h"
 
 namespace qv::mcp {

@@ -1,4 +1,4 @@
-#include "commands/mcp_session.h"
+#include "mcp/mcp_session.h"
 
 #include <string>
 #include <utility>
