@@ -1,13 +1,43 @@
 import js from "@eslint/js";
+import importX, { createNodeResolver } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+import { PAGE_LAYERS } from "./frontend/page-layers.js";
 
 const TYPESCRIPT_PROJECTS = [
   "frontend/tsconfig.json",
   "frontend/tsconfig.node.json",
   "tools/fake-gateway/tsconfig.json",
 ];
+
+/** A path of the layer table under the root: "*" is the files directly in the root. */
+function layerPath(root, path) {
+  return path === "*" ? `${root}/*.{ts,tsx}` : `${root}/${path}`;
+}
+
+/**
+ * The zones of the layer table: no folder may import a folder of a row above its own. A folder
+ * nested in a banned one (lib/native in lib) stays allowed when its own row allows it.
+ */
+function layerZones(root) {
+  const order = PAGE_LAYERS.map((row) => row.name).join(" > ");
+  return PAGE_LAYERS.flatMap((row, index) => {
+    const above = PAGE_LAYERS.slice(0, index).flatMap((upper) => upper.paths);
+    const allowed = PAGE_LAYERS.slice(index).flatMap((lower) => lower.paths);
+    const message = `${row.name} imports only its own row and those below it: ${order}.`;
+    return row.paths.flatMap((target) =>
+      above.map((from) => ({
+        target: layerPath(root, target),
+        from: layerPath(root, from),
+        except: allowed
+          .filter((path) => path.startsWith(`${from}/`))
+          .map((path) => `./${path.slice(from.length + 1)}`),
+        message,
+      })),
+    );
+  });
+}
 
 export default tseslint.config(
   { ignores: ["**/dist/", "**/node_modules/", "build/", "core/", "test-results/"] },
@@ -52,31 +82,40 @@ export default tseslint.config(
       ],
     },
   },
-  // The page's layers, top to bottom: app (start-up, routes) > views > components > hooks >
-  // stores. Each imports only the layers below it; components reach the core through
-  // stores and hooks, never through the bridge itself (their tests may install the bridge's
-  // test double).
-  ...[
-    { layer: "views", above: ["app"] },
-    // Components and hooks still reach the sign-in services that live in app/.
-    { layer: "components", above: ["views"], notOutsideTests: ["lib/native"] },
-    { layer: "hooks", above: ["views", "components"] },
-    { layer: "stores", above: ["app", "views", "components", "hooks"] },
-  ].flatMap(({ layer, above, notOutsideTests = [] }) => {
-    const files = [`frontend/src/${layer}/**/*.{ts,tsx}`];
-    const tests = [`frontend/src/${layer}/**/*.test.{ts,tsx}`];
-    const banned = (folders, message) =>
-      folders.map((folder) => ({ group: [`**/${folder}`, `**/${folder}/**`], message }));
-    const layered = banned(
-      above,
-      `${layer}/ sits below these: app > views > components > hooks > stores.`,
-    );
-    const rule = (patterns) => ({ "no-restricted-imports": ["error", { patterns }] });
-    return [
-      { files, rules: rule([...layered, ...banned(notOutsideTests, "Use a store or hook.")]) },
-      ...(notOutsideTests.length > 0 ? [{ files: tests, rules: rule(layered) }] : []),
-    ];
-  }),
+  // Components reach the core through stores, hooks and the gateway layer, never through the
+  // bridge itself (their tests may install the bridge's test double).
+  {
+    files: ["frontend/src/components/**/*.{ts,tsx}"],
+    ignores: ["frontend/src/components/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["**/lib/native", "**/lib/native/**"], message: "Use a store or hook." },
+          ],
+        },
+      ],
+    },
+  },
+  // The page's layers (frontend/page-layers.js) and no import cycle anywhere in the page.
+  {
+    files: ["frontend/src/**/*.{ts,tsx}"],
+    plugins: { "import-x": importX },
+    settings: {
+      "import-x/resolver-next": [
+        createNodeResolver({ extensions: [".ts", ".tsx", ".d.ts", ".js", ".json"] }),
+      ],
+      "import-x/extensions": [".ts", ".tsx"],
+    },
+    rules: {
+      "import-x/no-restricted-paths": [
+        "error",
+        { basePath: import.meta.dirname, zones: layerZones("frontend/src") },
+      ],
+      "import-x/no-cycle": ["error", { ignoreExternal: true }],
+    },
+  },
   {
     // Shared protocol types are used by the page and by Node alike.
     files: ["frontend/packages/shared/src/**/*.ts"],

@@ -30,9 +30,17 @@ function manifest(version: string) {
   };
 }
 
-/** Opens the harness with a manifest served for the page's update check. */
-async function openFrame(setup: HarnessSetup, served?: unknown): Promise<Page> {
+/**
+ * Opens the harness with a manifest served for the page's update check; `watch` sees the page
+ * before it loads.
+ */
+async function openFrame(
+  setup: HarnessSetup,
+  served?: unknown,
+  watch: (page: Page) => void = () => undefined,
+): Promise<Page> {
   const page = await browser.context.newPage();
+  watch(page);
   await page.route(/\/desktop\/latest\.json\?t=\d+$/, (route) =>
     route.fulfill({
       status: 200,
@@ -50,6 +58,22 @@ async function openFrame(setup: HarnessSetup, served?: unknown): Promise<Page> {
     .first()
     .waitFor();
   return page;
+}
+
+/** Resolves after two animation frames: whatever the page's state asked for has been drawn. */
+const nextFrames = (page: Page) =>
+  page.evaluate(
+    () => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))),
+  );
+
+/** Waits until the update check has stored a check time other than `before`, then a frame. */
+async function updateCheckStored(page: Page, before: unknown): Promise<void> {
+  await page.waitForFunction((previous) => {
+    const updates = window.__QV_DOUBLE__?.files()["updates.json"] as
+      Record<string, unknown> | undefined;
+    return updates?.lastCheckedAt !== undefined && updates.lastCheckedAt !== previous;
+  }, before);
+  await nextFrames(page);
 }
 
 const storeFiles = (page: Page) =>
@@ -114,7 +138,7 @@ describe("page frame in Chromium", () => {
 
     // A restart with the same manifest: nothing shown.
     const again = await openFrame({ files }, manifest("0.1.21"));
-    await again.waitForTimeout(500);
+    await updateCheckStored(again, files["updates.json"]?.lastCheckedAt);
     expect(await again.locator(".qv-update-badge, .qv-update-toast").count()).toBe(0);
     await again.close();
 
@@ -133,7 +157,7 @@ describe("page frame in Chromium", () => {
 
     const page = await openFrame({ files }, manifest("0.1.21"));
     await page.getByRole("button", { name: "Update available — v0.1.21" }).waitFor();
-    await page.waitForTimeout(300);
+    await updateCheckStored(page, files["updates.json"]?.lastCheckedAt);
     expect(await page.locator(".qv-update-toast").count()).toBe(0);
     await page.close();
   });
@@ -162,8 +186,14 @@ describe("page frame in Chromium", () => {
       ...manifest("0.1.21"),
       platforms: { "linux-x86_64": { url: "http://x/q.deb", sha256: SHA } },
     };
-    const page = await openFrame({ files: WORKSPACE }, bad);
-    await page.waitForTimeout(500);
+    let refused: Promise<unknown> = Promise.resolve();
+    const page = await openFrame({ files: WORKSPACE }, bad, (opened) => {
+      refused = opened.waitForEvent("console", {
+        predicate: (line) => line.text().startsWith("[update] manifest refused:"),
+      });
+    });
+    await refused;
+    await nextFrames(page);
     expect(await page.locator(".qv-update-badge, .qv-update-toast").count()).toBe(0);
     await page.close();
   });

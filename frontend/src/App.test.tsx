@@ -1,5 +1,5 @@
 import { I18nProvider } from "@lingui/react";
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
 import { i18n } from "./i18n/catalog";
@@ -32,16 +32,20 @@ describe("App screens", () => {
       </I18nProvider>,
     );
     expect(container.querySelector('[data-view="sign-in"]')).not.toBeNull();
-    // The start-up's silent restore finds nothing to restore and settles signed out.
-    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    // The start-up's silent restore finds nothing to restore and settles signed out; the start-up
+    // ends with the session store loaded.
+    await waitFor(() => {
+      expect(useAuthStore.getState().status).toBe("signed_out");
+      expect(useSessionStore.getState().hydrated).toBe(true);
+    });
 
     // Signing in shows the frame waiting for the session store, never the workspace gate.
     act(() => useAuthStore.getState().setSession({ accessToken: "t", user: testUser("alice") }));
     expect(screen.getByRole("status").textContent).toBe("Loading workspace settings...");
     expect(container.querySelector('[data-view="workspace-gate"]')).toBeNull();
-    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-    expect(container.querySelector('[data-view="chat"]')).not.toBeNull();
-    expect(useUIStore.getState()).toMatchObject({ hydrated: true, sidebarCollapsed: false });
+    await waitFor(() => expect(container.querySelector('[data-view="chat"]')).not.toBeNull());
+    await waitFor(() => expect(useUIStore.getState().hydrated).toBe(true));
+    expect(useUIStore.getState().sidebarCollapsed).toBe(false);
 
     act(() => useUIStore.getState().setMainView("editor"));
     expect(screen.getByRole("status").textContent).toBe("Loading editor...");
@@ -52,9 +56,11 @@ describe("App screens", () => {
     // Another account without a stored workspace gets the workspace gate.
     files.files.set("prefs.json", {});
     act(() => useAuthStore.getState().setSession({ accessToken: "t", user: testUser("bob") }));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    // The gate shows only once bob's (empty) session is loaded.
+    await waitFor(() =>
+      expect(container.querySelector('[data-view="workspace-gate"]')).not.toBeNull(),
+    );
     expect(useSessionStore.getState().workspace).toBeNull();
-    expect(container.querySelector('[data-view="workspace-gate"]')).not.toBeNull();
 
     act(() =>
       useAuthStore

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "browser/browser_sessions.h"
 #include "mcp/mcp_runtime.h"
 #include "support/async_rw_lock.h"
 #include "ws_client/ws_client_handle.h"
@@ -32,9 +33,7 @@ struct PreviewTunnelState {};
 /// Running Expo servers by project root (mobile preview family).
 struct MobilePreviewState {};
 
-/// Open browser sessions by id (browser family).
-struct BrowserRuntimeState {};
-
 // McpRuntimeState, running MCP servers by server id (MCP family): mcp/mcp_runtime.h.
+// BrowserRuntimeState, open browser sessions by id (browser family): browser/browser_sessions.h.
 
 }  // namespace qv

@@ -240,6 +240,8 @@ int invoke(Invocation invocation) {
     boost::asio::post(qv::ws::gateway_io_executor(), [&drained] { drained.set_value(); });
     drained.get_future().wait();
   }
+  // A browser the command opened must not outlive the driver.
+  services.browser->close_all();
   runtime.shutdown();
 
   const std::lock_guard lock(outcome_mutex);

@@ -1,5 +1,6 @@
 #include "main/command_families.h"
 
+#include "commands/browser.h"
 #include "commands/mcp.h"
 #include "commands/tools.h"
 #include "commands/workspace_git.h"
@@ -38,6 +39,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::mcp_commands(services.mcp));
   append(table, commands::workspace_commands(services.workspace));
   append(table, commands::workspace_git_commands(services.workspace));
+  append(table, commands::browser_commands(services.browser));
   return table;
 }
 

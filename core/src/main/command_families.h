@@ -22,6 +22,8 @@ struct ProgramServices {
   std::shared_ptr<WsClientState> ws_client = std::make_shared<WsClientState>();
   /// The MCP servers' registry; start-up registers the same object with the shell.
   std::shared_ptr<McpRuntimeState> mcp = std::make_shared<McpRuntimeState>();
+  /// The open browser sessions; whoever ends the process closes them before its runtime goes.
+  std::shared_ptr<BrowserRuntimeState> browser = std::make_shared<BrowserRuntimeState>();
   /// Start-up lends the shell's folder picker and reports its drop events here.
   commands::WorkspaceServices workspace = {};
   /// Start-up points its event emitter at the shell's pages.

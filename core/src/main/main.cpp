@@ -188,6 +188,9 @@ int run_app(const Options& options) {
         });
   });
   auto status = shell->run(build_context());
+  // Browsers the agent opened die with the app, and their profiles go with them; before the
+  // runtime goes, whose executor their processes are watched on.
+  services.browser->close_all();
   if (!status) {
     fatal("error while running the application: " + status.error());
   }

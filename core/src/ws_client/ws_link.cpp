@@ -51,12 +51,14 @@ class BeastLink final : public WsLink {
   static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
   template <class... Args>
-  explicit BeastLink(LinkTimeouts timeouts, std::shared_ptr<asio::ssl::context> tls, Args&&... args)
+  explicit BeastLink(LinkTimeouts timeouts, LinkLimits limits,
+                     std::shared_ptr<asio::ssl::context> tls, Args&&... args)
       : m_timeouts(timeouts),
+        m_limits(limits),
         m_tls(std::move(tls)),
-        m_ws(kMaxFrameBytes, std::forward<Args>(args)...),
+        m_ws(limits.frame, std::forward<Args>(args)...),
         m_write_deadline(m_ws.get_executor()) {
-    m_ws.read_message_max(kMaxMessageBytes);
+    m_ws.read_message_max(limits.message);
     m_ws.auto_fragment(false);
   }
 
@@ -122,7 +124,7 @@ class BeastLink final : public WsLink {
 
   awaitable<LinkRead> read() override {
     std::string text;
-    auto buffer = asio::dynamic_buffer(text, kMaxMessageBytes);
+    auto buffer = asio::dynamic_buffer(text, m_limits.message);
     auto [ec, size] = co_await m_ws.async_read(buffer, kTuple);
     if (is_end_of_stream(ec)) {
       co_return LinkClosed{};
@@ -165,6 +167,7 @@ class BeastLink final : public WsLink {
   }
 
   LinkTimeouts m_timeouts;
+  LinkLimits m_limits;
   std::shared_ptr<asio::ssl::context> m_tls;  // outlives the stream that uses it
   websocket::stream<FrameLimitStream<Stream>> m_ws;
   asio::steady_timer m_write_deadline;
@@ -188,7 +191,8 @@ awaitable<Result<std::shared_ptr<WsLink>>> connect_link(
 }  // namespace
 
 awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(asio::any_io_executor executor,
-                                                        std::string url, LinkTimeouts timeouts) {
+                                                        std::string url, LinkTimeouts timeouts,
+                                                        LinkLimits limits) {
   auto parsed = parse_ws_url(url);
   if (!parsed) {
     co_return Err{std::move(parsed).error()};
@@ -215,7 +219,7 @@ awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(asio::any_io_executor ex
   }
   if (!endpoint.secure) {
     co_return co_await connect_link<PlainStream>(endpoint, addresses, connect_deadline, timeouts,
-                                                 nullptr, executor);
+                                                 limits, nullptr, executor);
   }
   auto tls = make_client_tls_context();
   if (!tls) {
@@ -223,7 +227,7 @@ awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(asio::any_io_executor ex
   }
   auto& context = *tls.value();
   co_return co_await connect_link<TlsStream>(endpoint, addresses, connect_deadline, timeouts,
-                                             tls.value(), executor, context);
+                                             limits, tls.value(), executor, context);
 }
 
 }  // namespace qv::ws

@@ -15,9 +15,15 @@
 
 namespace qv::ws {
 
-/// Incoming messages may be up to 64 MiB, each of their frames up to 16 MiB.
+/// Incoming gateway messages may be up to 64 MiB, each of their frames up to 16 MiB.
 inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxFrameBytes = std::size_t{16} << 20;
+
+/// The largest incoming message and frame a link accepts; a larger one fails the read.
+struct LinkLimits {
+  std::size_t message = kMaxMessageBytes;
+  std::size_t frame = kMaxFrameBytes;
+};
 
 /// A complete text message; its bytes are UTF-8 (the layer checked).
 struct TextMessage {
@@ -63,6 +69,7 @@ class WsLink : public std::enable_shared_from_this<WsLink> {
 /// SSL_CERT_DIR) and the host name. The link's operations run on executor, which must be a
 /// strand (or single-threaded). The failure's display text on error.
 boost::asio::awaitable<Result<std::shared_ptr<WsLink>>> open_ws_link(
-    boost::asio::any_io_executor executor, std::string url, LinkTimeouts timeouts = {});
+    boost::asio::any_io_executor executor, std::string url, LinkTimeouts timeouts = {},
+    LinkLimits limits = {});
 
 }  // namespace qv::ws

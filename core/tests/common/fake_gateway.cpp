@@ -1,21 +1,12 @@
 #include "common/fake_gateway.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace qv::testing {
 namespace {
@@ -30,23 +21,6 @@ void run_tool(const std::vector<std::string>& argv) {
   if (std::system((command + ">/dev/null 2>&1").c_str()) != 0) {
     throw std::runtime_error("failed: " + command);
   }
-}
-
-std::string read_line(int fd, std::chrono::milliseconds timeout) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  char byte = 0;
-  while (line.empty() || line.back() != '\n') {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd ready{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-        ::read(fd, &byte, 1) != 1) {
-      throw std::runtime_error("the fake gateway did not start: " + line);
-    }
-    line += byte;
-  }
-  return line;
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {
@@ -85,45 +59,14 @@ FakeGateway::FakeGateway(std::optional<Tls> tls) {
     args.insert(args.end(), {"--tls-cert", tls->cert.string(), "--tls-key", tls->key.string()});
     m_ca = tls->ca;
   }
-  int input[2];
-  int output[2];
-  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  std::vector<char*> argv;
-  for (auto& arg : args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  const int spawned = posix_spawnp(&m_pid, "node", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(input[0]);
-  ::close(output[1]);
-  m_stdin = input[1];
-  if (spawned != 0) {
-    ::close(output[0]);
-    throw std::runtime_error("node could not be started");
-  }
-  const auto ready = nlohmann::json::parse(read_line(output[0], 20s));
-  ::close(output[0]);
+  m_process = std::make_unique<AnnouncingChild>(std::move(args));
+  const auto& ready = m_process->announcement();
   m_port = ready.at("port").get<int>();
   m_http_url = ready.at("http").get<std::string>();
   m_ws_url = ready.at("ws").get<std::string>();
 }
 
-FakeGateway::~FakeGateway() {
-  ::close(m_stdin);
-  if (m_pid > 0) {
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
+FakeGateway::~FakeGateway() = default;
 
 nlohmann::json FakeGateway::control(std::string_view method, std::string_view name,
                                     const nlohmann::json& body) const {

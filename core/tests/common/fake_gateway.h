@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "common/announcing_child.h"
 #include "common/hang_guard.h"
 #include "common/temp_dir.h"
 
@@ -68,8 +70,7 @@ class FakeGateway {
                                  std::chrono::milliseconds timeout = kHangGuard) const;
 
  private:
-  pid_t m_pid = -1;
-  int m_stdin = -1;
+  std::unique_ptr<AnnouncingChild> m_process;
   int m_port = 0;
   std::string m_http_url;
   std::string m_ws_url;

@@ -6,7 +6,8 @@
 import { desktopNativeToolNames } from "@quorvantel/shared";
 import { App } from "../../src/App";
 import { overrideGatewayWsUrl } from "../../src/gateway/connect-run";
-import { registerGatewayHandler } from "../../src/gateway/handler-registry";
+import { wireGatewayOnce } from "../../src/app/startup";
+import { gatewayWiring } from "../../src/gateway/wiring";
 import { useCommandStore } from "../../src/stores/command-store";
 import { useSessionStore } from "../../src/stores/session-store";
 import type {} from "./setup";
@@ -17,9 +18,11 @@ function start(): void {
   const gateway = query.get("gateway");
   if (gateway !== null) overrideGatewayWsUrl(gateway);
   const streamed: [string, unknown][] = [];
-  registerGatewayHandler("chatStream", ({ type, frame }) => {
+  const wiring = gatewayWiring();
+  const chatStream = ({ type, frame }: { type: string; frame: Record<string, unknown> }) => {
     streamed.push([type, frame.replaySeq ?? null]);
-  });
+  };
+  wireGatewayOnce({ ...wiring, places: { ...wiring.places, chatStream: { handle: chatStream } } });
   renderSignedIn(<App auth={null} />);
   const session = () => useSessionStore.getState();
   window.__e2e = {

@@ -4,7 +4,7 @@
 // link controls and the TODO store are offered to the test on window.__e2e.
 import { App } from "../../src/App";
 import { CheckpointList } from "../../src/components/checkpoints/CheckpointList";
-import { scanWorkspaceTodos } from "../../src/lib/todos/todo-actions";
+import { scanWorkspaceTodos } from "../../src/gateway/todo-actions";
 import { enrichTodoItem, sortTodoItems } from "../../src/lib/todos/todo-items";
 import type { TodoScanResult } from "../../src/lib/workspace-commands";
 import { useConnectionStore } from "../../src/stores/connection-store";

@@ -1,4 +1,4 @@
-import { completePendingOAuthCallback, rehydrate } from "./auth-session";
+import { completePendingOAuthCallback, rehydrate } from "../gateway/auth-session";
 import type { StartupAuth } from "./startup";
 
 /** The sign-in operations of the start-up sequence. */

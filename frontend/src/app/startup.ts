@@ -1,6 +1,8 @@
 // The main window's start-up sequence, run once per page life: bind the stores to the auth
 // store, settle authentication (a launch callback, else the silent restore), then load the
-// session store, so the session store is read before the gateway connects.
+// session store, so the session store is read before the gateway connects. The gateway's wiring
+// table is installed before anything can connect.
+import { gatewayWiring, installGatewayWiring, type GatewayWiring } from "../gateway/wiring";
 import { useSessionStore, bindSessionStoreToAuth } from "../stores/session-store";
 import { bindDesktopRuntimeToAuth } from "../stores/runtime-reset";
 
@@ -13,6 +15,17 @@ export interface StartupAuth {
 }
 
 let started = false;
+let wired = false;
+
+/**
+ * Installs the gateway's wiring table once per page; later calls do nothing (a test page may
+ * install its own variant of the table before the app's root renders).
+ */
+export function wireGatewayOnce(wiring: GatewayWiring = gatewayWiring()): void {
+  if (wired) return;
+  wired = true;
+  installGatewayWiring(wiring);
+}
 
 async function settleAuthentication(auth: StartupAuth): Promise<void> {
   let handled = false;

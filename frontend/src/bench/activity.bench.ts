@@ -3,7 +3,7 @@
 // Target: under 5 ms per change (the derivation runs on every change of the activity store).
 import { bench, describe } from "vitest";
 import { deriveWorkTrailerState } from "../lib/work-trailer/work-trailer-state";
-import type { ActivityEntity, ToolActivity } from "../stores/activity-types";
+import type { ActivityEntity, ToolActivity } from "../lib/activity/activity-types";
 
 const TOOLS = ["read_file", "list_files", "search_in_files", "update_file", "run_command"];
 

@@ -4,7 +4,7 @@
 import { bench, describe } from "vitest";
 import { approvalIntent } from "../lib/approvals/approval-intent";
 import { riskLevel } from "../lib/tool-display/tool-risk";
-import { singleApproval } from "../stores/approval-testing";
+import { singleApproval } from "../lib/approvals/approval-testing";
 
 const ONE_MB = 1024 * 1024;
 

@@ -4,12 +4,15 @@
 import { bench, describe } from "vitest";
 import { pageAtomStore } from "../atoms/atom-store";
 import { startStreamAtom } from "../atoms/streaming-atoms";
-import "../gateway/chat/places";
 import { dispatchWsEvent } from "../gateway/dispatch";
+import { gatewayWiring, installGatewayWiring } from "../gateway/wiring";
 import { stripQuorMarkers } from "../lib/response-markers";
 import { useTimelineStore } from "../stores/timeline-store";
 
 const ONE_MB = 1024 * 1024;
+
+// The app's own wiring, so relayed chunks reach the chat's handlers.
+installGatewayWiring(gatewayWiring());
 
 function fillTimeline(count: number): void {
   const timeline = useTimelineStore.getState();

@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useApprovalStore } from "../stores/approval-store";
 import { useConductorStore } from "../stores/conductor-store";
 import { useSessionStore } from "../stores/session-store";
-import "./approval-messages";
 import { deliver, startGatewayHarness } from "./test-support";
 
 type Frame = [type: string, data: Record<string, unknown>];

@@ -13,7 +13,7 @@ import {
 } from "../stores/approval-store";
 import { useConductorStore } from "../stores/conductor-store";
 import { readOptionalString, type GatewayRecord } from "./gateway-record";
-import { registerGatewayHandler, type RoutedMessage } from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 
 const STATE_WORDS: Readonly<Record<string, ApprovalLifecycleState>> = {
   pending: "pending",
@@ -280,5 +280,3 @@ export function handleApprovalMessage({ type, record }: RoutedMessage): void {
       return;
   }
 }
-
-registerGatewayHandler("approval", handleApprovalMessage);

@@ -13,7 +13,6 @@ import {
 } from "@quorvantel/shared";
 import { isObject } from "../lib/json";
 import type { GatewayRecord } from "./gateway-record";
-import { registerGatewayClaimant } from "./handler-registry";
 import { wsSend } from "./ws-commands";
 import { errorMessage } from "../lib/failure-text";
 
@@ -282,11 +281,10 @@ export function handleByokRpcEvent(
   return false;
 }
 
-function claimKeyReply(frame: GatewayRecord): boolean {
+/** Takes the gateway's answer to a pending key request before the main routing. */
+export function claimKeyReply(frame: GatewayRecord): boolean {
   const type = typeof frame.type === "string" ? frame.type : "";
   const requestId = typeof frame.requestId === "string" ? frame.requestId : undefined;
   const error = isObject(frame.error) ? frame.error : undefined;
   return handleByokRpcEvent(type, requestId, frame.data, error);
 }
-
-registerGatewayClaimant("keyManagement", claimKeyReply);

@@ -3,7 +3,6 @@ import { uninstallNativeDouble } from "../lib/native/testing";
 import { useCheckpointStore } from "../stores/checkpoint-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
-import "./checkpoint-messages";
 import { registerSystemNoticeSink, type SystemNotice } from "./system-notices";
 import { deliver, startGatewayHarness } from "./test-support";
 

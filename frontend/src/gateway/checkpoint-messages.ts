@@ -4,7 +4,7 @@ import { coerceCheckpoint, type CheckpointEntry } from "../lib/checkpoints/check
 import { isObject } from "../lib/json";
 import { useCheckpointStore } from "../stores/checkpoint-store";
 import { readOptionalString, type GatewayRecord } from "./gateway-record";
-import { registerGatewayHandler, type RoutedMessage } from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 import { reportGatewayError } from "./report";
 import { matchesCurrentWorkspaceId } from "./routing-filters";
 
@@ -57,5 +57,3 @@ export function handleCheckpointMessage({ type, record }: RoutedMessage): void {
       return;
   }
 }
-
-registerGatewayHandler("checkpoint", handleCheckpointMessage);

@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { useConductorStore } from "../stores/conductor-store";
-import "./conductor-messages";
 import { deliver, startGatewayHarness } from "./test-support";
 
 const SUMMARY = {

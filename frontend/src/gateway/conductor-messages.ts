@@ -11,7 +11,7 @@ import {
   type SavingsSummary,
 } from "../stores/conductor-store";
 import { readRiskHint } from "./approval-messages";
-import { registerGatewayHandler, type RoutedMessage } from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 
 const isNumber = (value: unknown): value is number => typeof value === "number";
 const isFinite = (value: unknown): value is number => isNumber(value) && Number.isFinite(value);
@@ -128,5 +128,3 @@ export function handleConductorMessage({ type, record }: RoutedMessage): void {
     }
   }
 }
-
-registerGatewayHandler("conductor", handleConductorMessage);

@@ -86,6 +86,7 @@ export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): C
   setSessionSnapshotClient(createSessionSnapshotClient(wsSend));
   try {
     const setup = toolChunkListenerSetup?.();
+    // The listener reports its own failures; the session goes on without live output.
     if (setup instanceof Promise) setup.catch(() => undefined);
   } catch {
     // Without it live command output does not update; the session works.
@@ -114,6 +115,7 @@ export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): C
       connection.setStatus("connecting");
       const helloToken = await refreshAccessTokenForWs(input.accessToken, wsTokenRefresher());
       if (stale()) return;
+      // Only stops a previous client: with none there is nothing to report.
       await wsDisconnect().catch(() => undefined);
       if (stale()) return;
       const workspaceId = workspaceIdOf(input.workspace);
@@ -128,6 +130,7 @@ export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): C
         ...(workspaceId === null ? {} : { workspaceId }),
       };
       await wsConnect(opts, channel);
+      // A run cancelled while connecting takes its client down again, as far as there is one.
       if (cancelled && epoch === activeConnectionEpoch) await wsDisconnect().catch(() => undefined);
     } catch (error) {
       if (cancelled) return;
@@ -147,6 +150,7 @@ export function startConnectRun(input: ConnectRunInput, host: ConnectRunHost): C
     if (handOff) useSessionStore.getState().setRuntimeSessionId(null);
     else useSessionStore.getState().clearRuntimeState();
     setSessionSnapshotClient(null);
+    // Leaving: a client that is already gone needs no word.
     wsDisconnect().catch(() => undefined);
   };
 }

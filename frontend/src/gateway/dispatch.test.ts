@@ -5,11 +5,12 @@ import { useCapabilityStore } from "../stores/capability-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
 import { dispatchWsEvent } from "./dispatch";
-import { registerGatewayClaimant, registerGatewayHandler } from "./handler-registry";
 import { getWsResumeSnapshot } from "./resume-state";
 import {
   deliver,
   recordFeaturePlaces,
+  replaceClaimant,
+  replacePlace,
   startGatewayHarness,
   type GatewayHarness,
 } from "./test-support";
@@ -117,10 +118,7 @@ describe("routing by the catalogue", () => {
 
   it("exposes an inner type as the record's subtype and routes by the frame's own", () => {
     const seen: unknown[] = [];
-    const undo = registerGatewayHandler(
-      "agent",
-      ({ type, record }) => void seen.push([type, record.type]),
-    );
+    const undo = replacePlace("agent", ({ type, record }) => void seen.push([type, record.type]));
     deliver({ type: "background_agent_response", data: { type: "agent_list" } });
     undo();
     expect(seen).toEqual([["background_agent_response", "agent_list"]]);
@@ -135,8 +133,8 @@ describe("routing by the catalogue", () => {
 
   it("lets the claimants take a frame first, in order, before it is counted or routed", () => {
     const asked: string[] = [];
-    const undoMcp = registerGatewayClaimant("mcpManager", () => (asked.push("mcp"), false));
-    const undoKeys = registerGatewayClaimant("keyManagement", (frame) => {
+    const undoMcp = replaceClaimant("mcpManager", () => (asked.push("mcp"), false));
+    const undoKeys = replaceClaimant("keyManagement", (frame) => {
       asked.push("keys");
       return frame.requestId === "byok-1";
     });
@@ -148,6 +146,19 @@ describe("routing by the catalogue", () => {
     expect(useConnectionStore.getState().lastError).toBeNull();
     expect(getWsResumeSnapshot(null)).toEqual({});
     expect(reachedPlaces()).toEqual([]);
+  });
+});
+
+describe("dropped messages", () => {
+  it.each([
+    ["library.skill.installed", { secret: "tok-1" }, "its place is not built"],
+    ["a.type.nobody.sends", { secret: "tok-1" }, "not in the catalogue"],
+  ])("logs %s at debug level with its type only", (type, data, why) => {
+    places.undo();
+    const debug = vi.spyOn(console, "debug").mockImplementation(() => undefined);
+    deliver({ type, data });
+    expect(debug.mock.calls).toEqual([[`[gateway] dropped ${type}: ${why}`]]);
+    debug.mockRestore();
   });
 });
 
@@ -204,8 +215,8 @@ describe("session rejection", () => {
 });
 
 describe("failed deferred requests", () => {
-  const failing = (place: Parameters<typeof registerGatewayHandler>[0]) =>
-    registerGatewayHandler(place, () => Promise.reject(new Error("boom")));
+  const failing = (place: Parameters<typeof replacePlace>[0]) =>
+    replacePlace(place, () => Promise.reject(new Error("boom")));
 
   it.each([
     [
@@ -243,7 +254,7 @@ describe("failed deferred requests", () => {
     ["get_conversation_history", "conversationRequest", null],
   ] as const)("%s leaves %j on the error line and sends nothing", async (type, place, error) => {
     let settled = false;
-    const undo = registerGatewayHandler(place, () =>
+    const undo = replacePlace(place, () =>
       Promise.reject(new Error("boom")).finally(() => (settled = true)),
     );
     deliver({ type, data: {} });
@@ -255,7 +266,7 @@ describe("failed deferred requests", () => {
 
   it("lets a feature answer its own failures", async () => {
     const failures: string[] = [];
-    const undo = registerGatewayHandler(
+    const undo = replacePlace(
       "terminalOperation",
       () => {
         throw new Error("no shell");

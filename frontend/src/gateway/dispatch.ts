@@ -1,6 +1,7 @@
 // The page's side of the gateway relay: every event the core writes into the relay channel ends
 // here. Link state goes to the connection store; each gateway message is offered to the
-// claimants, counted for resuming, flattened and routed by the catalogue to its place.
+// claimants, counted for resuming, flattened and routed by the catalogue to its place in the
+// installed wiring. A message no place takes is dropped with a debug line naming its type.
 import {
   inboundEntry,
   INBOUND_CLAIMANTS,
@@ -14,13 +15,7 @@ import { useSessionStore } from "../stores/session-store";
 import { useTurboStore } from "../stores/turbo-store";
 import { answerDeferredFailure } from "./deferred-failures";
 import { readOptionalString, resolveGatewayPayload, type GatewayRecord } from "./gateway-record";
-import {
-  fillDispatcherPlace,
-  gatewayClaimant,
-  gatewayPlace,
-  type RoutedMessage,
-} from "./handler-registry";
-import "./inline-places";
+import { gatewayClaimant, gatewayPlace, type RoutedMessage } from "./handler-registry";
 import { noteReplayProgress } from "./resume-state";
 import { handleSessionMessage } from "./session-messages";
 import {
@@ -77,11 +72,18 @@ export function dispatchGatewayFrame(data: unknown, atomStore: AtomStore): void 
   // Counted before any filter: a message a filter drops has still been received.
   noteReplayProgress(type, frame.replaySeq);
   const entry = inboundEntry(type);
-  if (entry === undefined) return;
+  if (entry === undefined) {
+    // Most are broadcasts the gateway declares for other clients.
+    console.debug(`[gateway] dropped ${type}: not in the catalogue`);
+    return;
+  }
   const record = resolveGatewayPayload(frame);
   if (!passes(entry.filter, record)) return;
   const place = gatewayPlace(entry.handler);
-  if (place === undefined) return;
+  if (place === undefined) {
+    console.debug(`[gateway] dropped ${type}: its place is not built`);
+    return;
+  }
   const message: RoutedMessage = {
     type,
     record: entry.input === "frame" ? frame : record,
@@ -135,8 +137,10 @@ async function runDeferred(entry: InboundEntry, message: RoutedMessage): Promise
   }
 }
 
-// A missed message replayed by a hello_ack passes every step again, nested inside the
-// hello_ack's own dispatch so no live message interleaves.
-fillDispatcherPlace("session", (message) =>
-  handleSessionMessage(message, (frame) => dispatchGatewayFrame(frame, message.atomStore)),
-);
+/**
+ * The session place: a missed message replayed by a hello_ack passes every step again, nested
+ * inside the hello_ack's own dispatch so no live message interleaves.
+ */
+export function handleSessionPlace(message: RoutedMessage): void {
+  handleSessionMessage(message, (frame) => dispatchGatewayFrame(frame, message.atomStore));
+}

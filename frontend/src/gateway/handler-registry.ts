@@ -1,6 +1,6 @@
-// The places where features plug into the gateway dispatch. Each family of the catalogue names
-// its place; a feature fills it once when its module loads. A message whose place is still
-// empty is dropped, exactly like a type the catalogue does not list.
+// The places where features plug into the gateway dispatch. The catalogue names every place; the
+// wiring table (wiring.ts) gives each its handler or names it as not built, and the app installs
+// that table at start-up. The dispatcher reads the installed table for every message.
 import type { InboundClaimant, InboundHandlerPlace } from "@quorvantel/shared";
 import type { pageAtomStore } from "../atoms/atom-store";
 import type { GatewayRecord } from "./gateway-record";
@@ -21,21 +21,9 @@ export interface RoutedMessage {
 
 export type GatewayHandler = (message: RoutedMessage) => void | Promise<void>;
 
-/** The places the dispatcher fills itself; features fill the others. */
-export const DISPATCHER_PLACES = [
-  "session",
-  "snapshotReply",
-  "agentChat",
-  "agentWorklog",
-  "accountNotice",
-  "turboMode",
-  "customModes",
-  "ignored",
-] as const satisfies readonly InboundHandlerPlace[];
-
-export type FeaturePlace = Exclude<InboundHandlerPlace, (typeof DISPATCHER_PLACES)[number]>;
-
-export interface PlaceOptions {
+/** A filled place: its handler and, for some families, their own failure answer. */
+export interface WiredPlace {
+  handle: GatewayHandler;
   /**
    * Answers the gateway when a deferred handler fails, for families whose failure answer
    * belongs to the feature (the terminal relay's answer, the tool request's activity entry).
@@ -43,38 +31,9 @@ export interface PlaceOptions {
   onFailure?: (message: RoutedMessage, errorText: string) => void;
 }
 
-interface FilledPlace extends PlaceOptions {
-  handle: GatewayHandler;
-}
-
-const places = new Map<InboundHandlerPlace, FilledPlace>();
-
-/** Fills a feature's place; a later registration replaces it. Returns the undo. */
-export function registerGatewayHandler(
-  place: FeaturePlace,
-  handle: GatewayHandler,
-  options: PlaceOptions = {},
-): () => void {
-  return fillPlace(place, { handle, ...options });
-}
-
-/** Fills one of the dispatcher's own places (the dispatcher's modules only). */
-export function fillDispatcherPlace(
-  place: (typeof DISPATCHER_PLACES)[number],
-  handle: GatewayHandler,
-): void {
-  fillPlace(place, { handle });
-}
-
-function fillPlace(place: InboundHandlerPlace, filled: FilledPlace): () => void {
-  places.set(place, filled);
-  return () => {
-    if (places.get(place) === filled) places.delete(place);
-  };
-}
-
-export function gatewayPlace(place: InboundHandlerPlace): FilledPlace | undefined {
-  return places.get(place);
+/** A place no feature fills yet, and why: its messages are dropped with a debug line. */
+export interface NotBuilt {
+  readonly notBuilt: string;
 }
 
 /**
@@ -82,16 +41,42 @@ export function gatewayPlace(place: InboundHandlerPlace): FilledPlace | undefine
  */
 export type GatewayClaimant = (frame: GatewayRecord) => boolean;
 
-const claimants = new Map<InboundClaimant, GatewayClaimant>();
+/** Every place of the catalogue, each filled or named as not built. */
+export type PlaceTable = Readonly<Record<InboundHandlerPlace, WiredPlace | NotBuilt>>;
 
-/** Fills a claimant's slot; a later registration replaces it. Returns the undo. */
-export function registerGatewayClaimant(name: InboundClaimant, claim: GatewayClaimant): () => void {
-  claimants.set(name, claim);
+/** Every claimant of the catalogue, each filled or named as not built. */
+export type ClaimantTable = Readonly<Record<InboundClaimant, GatewayClaimant | NotBuilt>>;
+
+export interface Routes {
+  places: PlaceTable;
+  claimants: ClaimantTable;
+}
+
+let installed: Routes | null = null;
+
+/** Installs the routes; a later install replaces them. Returns the undo. */
+export function installRoutes(routes: Routes): () => void {
+  installed = routes;
   return () => {
-    if (claimants.get(name) === claim) claimants.delete(name);
+    if (installed === routes) installed = null;
   };
 }
 
+/** The installed routes (tests replace single places from them). */
+export function installedRoutes(): Routes | null {
+  return installed;
+}
+
+export function isBuilt<T extends object>(entry: T | NotBuilt): entry is T {
+  return !("notBuilt" in entry);
+}
+
+export function gatewayPlace(place: InboundHandlerPlace): WiredPlace | undefined {
+  const entry = installed?.places[place];
+  return entry !== undefined && isBuilt(entry) ? entry : undefined;
+}
+
 export function gatewayClaimant(name: InboundClaimant): GatewayClaimant | undefined {
-  return claimants.get(name);
+  const entry = installed?.claimants[name];
+  return entry !== undefined && isBuilt(entry) ? entry : undefined;
 }

@@ -1,9 +1,8 @@
-// The small families the dispatcher handles itself, each filling its place of the catalogue.
+// The small families the gateway session handles itself: agent chat adoption, account notices
+// and the snapshot replies.
 import { readOptionalString } from "./gateway-record";
 import { accountNoticeFor } from "./account-notices";
-import { handleAgentWorklog } from "./agent-worklog";
-import { handleCustomModesMessage } from "./custom-mode-messages";
-import { fillDispatcherPlace, type RoutedMessage } from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 import { reportGatewayError } from "./report";
 import {
   adoptConversation,
@@ -12,10 +11,9 @@ import {
 } from "./routing-filters";
 import { getSessionSnapshotClient } from "./snapshot-client";
 import { showSystemNotice } from "./system-notices";
-import { handleTurboModeMessage } from "./turbo-messages";
 import { readConversationId } from "./gateway-record";
 
-function handleAgentChat({ type, record }: RoutedMessage): void {
+export function handleAgentChat({ type, record }: RoutedMessage): void {
   if (type === "agent_error") {
     reportGatewayError(
       readOptionalString(record, "error") ?? readOptionalString(record, "message") ?? "agent error",
@@ -28,14 +26,14 @@ function handleAgentChat({ type, record }: RoutedMessage): void {
   if (shouldTrackConversationPayload(conversationId, record)) adoptConversation(conversationId);
 }
 
-function handleAccountNotice({ type, record }: RoutedMessage): void {
+export function handleAccountNotice({ type, record }: RoutedMessage): void {
   const notice = accountNoticeFor(type, record);
   if (notice === null) return;
   if (notice.setsError) reportGatewayError(notice.text);
   else showSystemNotice({ variant: notice.variant, text: notice.text });
 }
 
-function handleSnapshotReply({ type, record, frame }: RoutedMessage): void {
+export function handleSnapshotReply({ type, record, frame }: RoutedMessage): void {
   const client = getSessionSnapshotClient();
   if (client === null) return;
   const correlationId = readOptionalString(frame, "correlationId");
@@ -56,12 +54,3 @@ function handleSnapshotReply({ type, record, frame }: RoutedMessage): void {
       return;
   }
 }
-
-fillDispatcherPlace("agentChat", handleAgentChat);
-fillDispatcherPlace("agentWorklog", handleAgentWorklog);
-fillDispatcherPlace("accountNotice", handleAccountNotice);
-fillDispatcherPlace("turboMode", handleTurboModeMessage);
-fillDispatcherPlace("customModes", handleCustomModesMessage);
-fillDispatcherPlace("snapshotReply", handleSnapshotReply);
-// Debug messages and the quiet account messages: received, deliberately shown nowhere.
-fillDispatcherPlace("ignored", () => undefined);

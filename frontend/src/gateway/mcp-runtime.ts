@@ -19,11 +19,7 @@ import {
   type McpToolDescriptor,
 } from "../stores/mcp-manager-store";
 import type { GatewayRecord } from "./gateway-record";
-import {
-  registerGatewayClaimant,
-  registerGatewayHandler,
-  type RoutedMessage,
-} from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 import { sendGatewayMessage } from "./send";
 import { wsSend } from "./ws-commands";
 import { errorMessage } from "../lib/failure-text";
@@ -195,7 +191,7 @@ const REQUEST_HANDLERS: Record<string, (message: GatewayRecord) => Promise<void>
   "mcp.tool.execute": handleMcpToolExecute,
 };
 
-function handleMcpRequest({ type, frame }: RoutedMessage): Promise<void> | undefined {
+export function handleMcpRequest({ type, frame }: RoutedMessage): Promise<void> | undefined {
   return REQUEST_HANDLERS[type]?.(frame);
 }
 
@@ -262,6 +258,7 @@ function present<T>(value: T | null): value is T {
 }
 
 function hydrateInBackground(): void {
+  // Ignored: the panel's own refresh shows a failure in the MCP manager store.
   requestMcpHydration().catch(() => undefined);
 }
 
@@ -412,6 +409,3 @@ export function addCustomMcpServer(config: McpServerConfig): Promise<void> {
     );
   });
 }
-
-registerGatewayHandler("mcpRequest", handleMcpRequest);
-registerGatewayClaimant("mcpManager", applyMcpGatewayMessage);

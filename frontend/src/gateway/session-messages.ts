@@ -27,6 +27,7 @@ function handleSessionRejection({ type, record, frame }: RoutedMessage): void {
   connection.setStatus("disconnected");
   connection.setRuntimeState("idle");
   connection.setError(text);
+  // The rejection is on the error line already; a failed disconnect adds nothing to it.
   if (type === "auth.error") wsDisconnect().catch(() => undefined);
 }
 

@@ -1,7 +1,7 @@
 // After a hello_ack: ask the gateway for the lists a runtime session shows beside the chat
 // (checkpoints of the open workspace, background agents), as far as the session offers them.
 import { outboundMessage } from "@quorvantel/shared";
-import { hydrateKnownAgentWorkspaceState } from "../lib/agent-operations-hydration";
+import { hydrateKnownAgentWorkspaceState } from "./agents/agent-operations-hydration";
 import { useSessionStore } from "../stores/session-store";
 import { sendGatewayMessage } from "./send";
 import { workspaceIdOf } from "./workspace-identity";

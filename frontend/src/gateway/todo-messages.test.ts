@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../lib/native/testing";
 import { useTodoStore } from "../stores/todo-store";
 import { deliver, startGatewayHarness } from "./test-support";
-import "./todo-messages";
 
 const todo = (id: string) => ({ id, text: "t", fileUri: "/w/a.ts", line: 1, type: "TODO" });
 const summary = {

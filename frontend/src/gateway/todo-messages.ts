@@ -7,7 +7,7 @@ import {
 } from "../lib/todos/todo-records";
 import { useTodoStore } from "../stores/todo-store";
 import { readOptionalString } from "./gateway-record";
-import { registerGatewayHandler, type RoutedMessage } from "./handler-registry";
+import type { RoutedMessage } from "./handler-registry";
 
 export const TODO_ERROR_FALLBACK = "Todo operation failed.";
 
@@ -42,5 +42,3 @@ export function handleTodoMessage({ type, record }: RoutedMessage): void {
       return;
   }
 }
-
-registerGatewayHandler("todo", handleTodoMessage);

@@ -34,6 +34,7 @@ function expiryOf(token: string): number | null {
       typeof claims === "object" && claims !== null ? (claims as { exp?: unknown }).exp : undefined;
     return typeof exp === "number" && Number.isFinite(exp) ? exp : null;
   } catch {
+    // Not a readable token: its expiry is unknown.
     return null;
   }
 }

@@ -14,6 +14,7 @@ import { useSessionStore } from "../stores/session-store";
 import { resetWsResumeState } from "./resume-state";
 import { shouldRefreshAccessTokenForWs, setWsTokenRefresher } from "./token-freshness";
 import { useWs } from "./use-ws";
+import { gatewayWiring, installGatewayWiring } from "./wiring";
 
 const user = (id: string): User => ({ id, email: "", name: "", role: "", plan: "", planCode: "" });
 
@@ -51,7 +52,10 @@ function hydrate(workspace: { path: string; name: string } | null = null): void 
   act(() => useSessionStore.setState({ hydrated: true, workspace }));
 }
 
+let unwire: () => void = () => undefined;
+
 beforeEach(() => {
+  unwire = installGatewayWiring(gatewayWiring());
   native = installNativeDouble();
   installStoreDouble(native, { "prefs.json": { deviceId: "desktop-test" } });
   connectResult = () => Promise.resolve(null);
@@ -70,6 +74,7 @@ afterEach(() => {
   // Unmounted while the bridge double is still there: the teardown talks to the core.
   cleanup();
   uninstallNativeDouble();
+  unwire();
 });
 
 describe("token freshness", () => {

@@ -86,6 +86,7 @@ export function useWs(): { send: typeof wsSend } {
     current.reconnecting = true;
     current.connected = false;
     useSessionStore.getState().setRuntimeSessionId(null);
+    // Reconnects whether or not the old client was still there to stop.
     void wsDisconnect()
       .catch(() => undefined)
       .finally(() => setReconnectNonce((nonce) => nonce + 1));

@@ -42,6 +42,7 @@ export async function hydrateActionContext(
             path: relPath,
             content: await Promise.resolve()
               .then(() => read(root, relPath))
+              // A failed read goes with empty content.
               .catch(() => ""),
           })),
         )

@@ -1,41 +1,13 @@
 // The agent state derived from the stores, for the chat view and the sidebar: one vocabulary, so
 // no view re-derives it from raw state.
 import { useMemo } from "react";
-import {
-  deriveAgentState,
-  isAgentBusy,
-  isInputBlocked,
-  isReady,
-  primary,
-  type AgentState,
-  type DeriveAgentStateInput,
-  type PrimaryAgentLabel,
-} from "../lib/agent-state";
+import { snapshotOf, type AgentStateSnapshot } from "../lib/agent-state";
 import { activityInScope } from "../lib/activity/activity-status";
 import { useActivityStore, type ActivityEntity } from "../stores/activity-store";
 import { pendingForView, useApprovalStore } from "../stores/approval-store";
 import { useConnectionStore } from "../stores/connection-store";
 import { useSessionStore } from "../stores/session-store";
 import { findAssistantItem, useTimelineStore } from "../stores/timeline-store";
-
-export interface AgentStateSnapshot {
-  state: AgentState;
-  primaryLabel: PrimaryAgentLabel;
-  ready: boolean;
-  agentBusy: boolean;
-  inputBlocked: boolean;
-}
-
-export function snapshotOf(input: DeriveAgentStateInput): AgentStateSnapshot {
-  const state = deriveAgentState(input);
-  return {
-    state,
-    primaryLabel: primary(state),
-    ready: isReady(state),
-    agentBusy: isAgentBusy(state),
-    inputBlocked: isInputBlocked(state),
-  };
-}
 
 export interface ToolCounts {
   activeTools: number;

@@ -1,5 +1,5 @@
 // The auth store's state together with the session's operations, for the screens.
-import * as session from "../app/auth-session";
+import * as session from "../gateway/auth-session";
 import { useAuthStore } from "../stores/auth-store";
 
 const operations = {

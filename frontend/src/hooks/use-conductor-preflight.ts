@@ -34,6 +34,7 @@ export function useConductorPreflight(conversationId: string): (prompt: string) 
       if (!on || !backgroundEstimation || prompt.trim().length < MIN_ESTIMATE_CHARS) return;
       timer.current = setTimeout(() => {
         timer.current = null;
+        // An estimate is advice: without it the turn is sent as usual.
         sendGatewayMessage(buildPreflightRequest(conversationId, prompt)).catch(() => undefined);
       }, ESTIMATE_DELAY_MS);
     },

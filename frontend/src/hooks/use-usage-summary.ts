@@ -2,7 +2,7 @@
 // every other signed-in user; the previous user's figures are dropped before the new load.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { GATEWAY_HTTP } from "../config/build-constants";
-import { fetchUsageSummary, USAGE_FAILURE_TEXT, type UsageSummary } from "../lib/billing/usage-api";
+import { fetchUsageSummary, USAGE_FAILURE_TEXT, type UsageSummary } from "../gateway/usage-api";
 import { failureText } from "../lib/failure-text";
 import { useAuthStore } from "../stores/auth-store";
 

@@ -37,7 +37,7 @@ export function useWindowFileDrops(handlers: WindowDropHandlers): void {
           if (active) unlisten = stop;
           else stop();
         })
-        .catch(() => undefined);
+        .catch((error: unknown) => console.warn("window drag events are unavailable", error));
     }
     return () => {
       active = false;

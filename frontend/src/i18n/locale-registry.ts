@@ -130,6 +130,7 @@ function canonicalTag(tag: string): string | undefined {
   try {
     return Intl.getCanonicalLocales(tag)[0];
   } catch {
+    // Not a language tag.
     return undefined;
   }
 }

@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { snapshotOf } from "../hooks/use-agent-state";
-import { deriveAgentState, LINK_DETAILS, primary, type DeriveAgentStateInput } from "./agent-state";
+import {
+  deriveAgentState,
+  LINK_DETAILS,
+  primary,
+  snapshotOf,
+  type DeriveAgentStateInput,
+} from "./agent-state";
 
 const READY: DeriveAgentStateInput = {
   status: "connected",

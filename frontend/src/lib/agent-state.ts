@@ -2,7 +2,10 @@
 // connection and runtime handshake, with the text that explains it), the activity of the
 // current turn, and the alert that competes for the user's attention. Pure derivations; the
 // hook `useAgentState` feeds them from the stores.
-import type { ConnectionStatus, RuntimeConnectionState } from "../stores/connection-store";
+/** The gateway link as the gateway client reports it. */
+export type ConnectionStatus = "disconnected" | "connecting" | "connected" | "reconnecting";
+/** The runtime handshake over that link. */
+export type RuntimeConnectionState = "idle" | "awaiting_handshake" | "ready";
 
 export type LinkState =
   | { kind: "offline"; detail: string }
@@ -136,3 +139,22 @@ export const isReady = (state: AgentState): boolean => state.link.kind === "read
 export const isAgentBusy = (state: AgentState): boolean => state.activity.kind !== "idle";
 /** Only the link blocks input: the chat queues messages sent while a turn runs. */
 export const isInputBlocked = (state: AgentState): boolean => !isReady(state);
+
+export interface AgentStateSnapshot {
+  state: AgentState;
+  primaryLabel: PrimaryAgentLabel;
+  ready: boolean;
+  agentBusy: boolean;
+  inputBlocked: boolean;
+}
+
+export function snapshotOf(input: DeriveAgentStateInput): AgentStateSnapshot {
+  const state = deriveAgentState(input);
+  return {
+    state,
+    primaryLabel: primary(state),
+    ready: isReady(state),
+    agentBusy: isAgentBusy(state),
+    inputBlocked: isInputBlocked(state),
+  };
+}

@@ -7,6 +7,7 @@ let unread = 0;
 
 function showCount(count: number): void {
   if (!isNative()) return;
+  // The core logs a badge it cannot set; the page has nothing to add.
   invoke("system_set_badge_count", { count: count > 0 ? count : null }).catch(() => undefined);
 }
 
@@ -41,6 +42,7 @@ export async function initializeAppBadgeFocusTracking(): Promise<() => void> {
     setAppBadgeFocused(await window.isFocused());
     return await window.onFocusChanged(setAppBadgeFocused);
   } catch {
+    // Without the window's focus events the document's own focus stands in.
     return applyDocumentFocus();
   }
 }

@@ -1,21 +1,9 @@
 // Files attached to a chat turn: the record, its limits, MIME types by extension and the small
 // helpers that turn attachments into what the views render.
 
-export interface ChatAttachment {
-  id: string;
-  name: string;
-  /** MIME type. */
-  type: string;
-  /** Bytes. */
-  size: number;
-  /** The file's bytes in Base64, without a data-URL prefix. */
-  content: string;
-  /** A data URL for images. */
-  preview?: string;
-  contentRef?: string;
-  contentUrl?: string;
-  url?: string;
-}
+import type { ChatAttachment } from "../types/session";
+
+export type { ChatAttachment };
 
 export type RenderableChatAttachment = Omit<ChatAttachment, "content">;
 

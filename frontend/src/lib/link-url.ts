@@ -9,6 +9,7 @@ export function allowedLinkUrl(url: string): string | undefined {
   try {
     parsed = new URL(url);
   } catch {
+    // Not an address: the link is drawn as plain text.
     return undefined;
   }
   return LINK_PROTOCOLS.has(parsed.protocol) ? parsed.href : undefined;

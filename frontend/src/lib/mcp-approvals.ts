@@ -46,6 +46,7 @@ export async function isLocallyApproved(config: ApprovedConfig): Promise<boolean
     const recorded = readApprovals(prefs.get(APPROVALS_KEY))[config.serverId];
     return recorded !== undefined && recorded === (await fingerprint(config));
   } catch {
+    // An unreadable record asks for the approval again.
     return false;
   }
 }

@@ -108,6 +108,7 @@ export async function startOAuthFlow(
     }
     return await completeCallback(gatewayUrl, callback);
   } finally {
+    // A state that cannot be forgotten expires by itself.
     void forgetOAuthState(state).catch(() => undefined);
   }
 }
@@ -129,6 +130,7 @@ export async function completeOAuthFlowFromDeepLink(
   try {
     return await completeCallback(gatewayUrl, callback);
   } finally {
+    // As above.
     void forgetOAuthState(callback.state).catch(() => undefined);
   }
 }

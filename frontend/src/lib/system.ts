@@ -9,6 +9,7 @@ export async function fetchPlatformKey(): Promise<string | undefined> {
     const key = await invoke("system_target_triple");
     return typeof key === "string" && key !== "" ? key : undefined;
   } catch {
+    // Without the target the caller uses its default.
     return undefined;
   }
 }

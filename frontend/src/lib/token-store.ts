@@ -38,6 +38,7 @@ export async function clearLegacyDesktopTokenArtifacts(): Promise<void> {
   const prefs = await openPrefs();
   const seed = prefs.get("strongholdSeed");
   if (typeof seed === "string" && seed !== "") {
+    // Clean-up of an old install: a vault that cannot be opened has no token to remove either.
     await removeLegacyVaultToken(seed).catch(() => undefined);
   }
   if (prefs.has("accessToken") || prefs.has("strongholdSeed")) {

@@ -11,9 +11,9 @@ import type {
   PlanStepUpdate,
   ToolActivity,
   ToolStatusUpdate,
-} from "./activity-types";
+} from "../lib/activity/activity-types";
 
-export type * from "./activity-types";
+export type * from "../lib/activity/activity-types";
 
 interface ActivityState {
   items: ActivityEntity[];

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { pendingForView, useApprovalStore } from "./approval-store";
-import { batchApproval, singleApproval } from "./approval-testing";
+import { batchApproval, singleApproval } from "../lib/approvals/approval-testing";
 
 const store = () => useApprovalStore.getState();
 

@@ -66,6 +66,7 @@ export function loadByokLocalEntry(): ByokLocalEntry {
     if (text === null || text === undefined) return EMPTY;
     parsed = JSON.parse(text);
   } catch {
+    // Unreadable or not JSON: nothing remembered.
     return EMPTY;
   }
   if (!isObject(parsed)) return EMPTY;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SendOutcome } from "../gateway/chat/send-turn";
+import type { SendOutcome } from "./chat-queue-store";
 import { installStoreDouble } from "../lib/native/store-testing";
 import { installNativeDouble, uninstallNativeDouble } from "../lib/native/testing";
 import {

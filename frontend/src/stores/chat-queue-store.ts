@@ -6,7 +6,6 @@ import { create } from "zustand";
 import type { ChatAttachment } from "../lib/chat-attachments";
 import { pluralize } from "../lib/labels";
 import type { DesktopUiMode } from "../types/session";
-import type { SendOutcome } from "../gateway/chat/send-turn";
 import { onUserIdChange } from "./auth-store";
 import { useConnectionStore } from "./connection-store";
 import { useSessionStore } from "./session-store";
@@ -30,6 +29,8 @@ export interface Draft {
   attachments: ChatAttachment[];
 }
 
+/** How a send ended: handed to the gateway, or refused without sending (the draft stays). */
+export type SendOutcome = "sent" | "refused";
 export type SendOrQueueOutcome = SendOutcome | "queued";
 export type ChatSend = (text: string, attachments?: ChatAttachment[]) => Promise<SendOutcome>;
 

@@ -2,81 +2,16 @@
 // gateway, read once per signed-in user), the latest pre-turn estimate, spend-cap state and
 // savings summary the gateway reported, and the guardian's latest verdict on a tool call.
 import { create } from "zustand";
-import type { ApprovalRiskHint, GuardianRiskLevel } from "./approval-store";
+import type {
+  ConductorPreferences,
+  GuardianVerdictSnapshot,
+  HardCapState,
+  PreflightEstimate,
+  SavingsSummary,
+} from "../lib/conductor/conductor-types";
 import { registerRuntimeReset } from "./runtime-reset";
 
-export type ConductorMode = "pilot" | "pro" | "off";
-export type HardCapBehavior = "warn" | "block";
-export type DesktopGuardianMode = "off" | "rules-only" | "rules+ai";
-
-export interface ConductorPreferences {
-  enabled: boolean;
-  mode: ConductorMode;
-  /** Whole cents. */
-  costThresholdCents: number;
-  backgroundEstimation: boolean;
-  autoDetectEnabled: boolean;
-  /** Whole cents; null is uncapped. */
-  sessionCapCents: number | null;
-  dailyCapCents: number | null;
-  hardCapBehavior: HardCapBehavior;
-  guardianMode: DesktopGuardianMode;
-  guardianBlockHighRisk: boolean;
-}
-
-export interface PreflightAlternative {
-  provider: string;
-  model: string;
-  delta: string;
-}
-
-/** The gateway's estimate of the next turn, as it sent it (only these members are read). */
-export interface PreflightEstimate {
-  suggested: { model: string };
-  estimatedCostUSD: number;
-  estimatedCostRangeUSD: [number, number];
-  riskLevel: string;
-  /** 0 to 1. */
-  confidence: number;
-  alternatives: PreflightAlternative[];
-  guardianHint?: ApprovalRiskHint;
-}
-
-export interface HardCapState {
-  sessionUsedCents: number;
-  dailyUsedCents: number;
-  sessionCapCents: number | null;
-  dailyCapCents: number | null;
-  blocked: boolean;
-  behavior: HardCapBehavior;
-}
-
-export interface SavingsRow {
-  conversationId: string;
-  title: string | null;
-  savingsUSD: number;
-}
-
-export interface SavingsSummary {
-  windowDays: 7 | 30;
-  totalSavingsUSD: number;
-  totalEstimatedCostUSD: number;
-  totalSuggestedCostUSD: number;
-  conversationCount: number;
-  generatedAtMs: number;
-  topSavings: SavingsRow[];
-}
-
-export interface GuardianVerdictSnapshot {
-  toolName: string;
-  riskLevel: GuardianRiskLevel;
-  source: "rules" | "ai";
-  /** 0 to 1. */
-  confidence: number;
-  /** At most 8. */
-  reasonCodes: string[];
-  generatedAtMs: number;
-}
+export type * from "../lib/conductor/conductor-types";
 
 interface ConductorState extends ConductorPreferences {
   estimate: PreflightEstimate | null;

@@ -1,9 +1,9 @@
 // The gateway link as the gateway client reports it, and the last error line shown to the user.
 import { create } from "zustand";
+import type { ConnectionStatus, RuntimeConnectionState } from "../lib/agent-state";
 import { registerRuntimeReset } from "./runtime-reset";
 
-export type ConnectionStatus = "disconnected" | "connecting" | "connected" | "reconnecting";
-export type RuntimeConnectionState = "idle" | "awaiting_handshake" | "ready";
+export type { ConnectionStatus, RuntimeConnectionState };
 
 interface ConnectionState {
   status: ConnectionStatus;

@@ -1,6 +1,4 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { selectedContextPlace } from "../gateway/chat/store-places";
-import { contextUsagePlace } from "../gateway/chat/store-places";
 import { useContextStore, todoKey, type SelectedWorkspaceTodo } from "./context-store";
 import { useContextUsageStore } from "./context-usage-store";
 import { resetWorkspaceScopedDesktopState } from "./runtime-reset";
@@ -74,7 +72,6 @@ describe("useContextStore", () => {
       else store.toggleTodo(value);
     }
     expect(useContextStore.getState().toPayload()).toEqual(payload);
-    expect(selectedContextPlace.current()?.payload()).toEqual(payload);
   });
 
   it("keys a note by its relative path, else its file URI", () => {
@@ -95,9 +92,10 @@ describe("useContextUsageStore", () => {
   });
 
   it("keeps the latest report per conversation and is emptied with the workspace", () => {
-    contextUsagePlace.current()?.setForConversation("c1", usage(10));
-    contextUsagePlace.current()?.setForConversation("c2", usage(20));
-    contextUsagePlace.current()?.setForConversation("c1", usage(30));
+    const { setForConversation } = useContextUsageStore.getState();
+    setForConversation("c1", usage(10));
+    setForConversation("c2", usage(20));
+    setForConversation("c1", usage(30));
     const reports = useContextUsageStore.getState().byConversation;
     expect(reports.get("c1")?.percent).toBe(30);
     expect(reports.get("c2")?.percent).toBe(20);

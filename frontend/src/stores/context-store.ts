@@ -1,7 +1,6 @@
 // The workspace files and TODO notes the user picked as context for the next turns, plans,
 // flows and background agents, in pick order.
 import { create } from "zustand";
-import { selectedContextPlace } from "../gateway/chat/store-places";
 import type { DesktopSelectedContext, SelectedContextFile } from "../lib/outgoing-messages";
 import { registerRuntimeReset } from "./runtime-reset";
 
@@ -55,5 +54,3 @@ export const useContextStore = create<ContextState>()((set, get) => ({
 }));
 
 registerRuntimeReset("context", () => useContextStore.getState().clear());
-
-selectedContextPlace.fill({ payload: () => useContextStore.getState().toPayload() });

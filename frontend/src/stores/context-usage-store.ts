@@ -1,10 +1,24 @@
 // The gateway's latest report of how full each conversation's model context is.
 import { create } from "zustand";
-import type { ContextUsage } from "../gateway/chat/context-usage";
-import { contextUsagePlace } from "../gateway/chat/store-places";
 import { registerRuntimeReset } from "./runtime-reset";
 
-export type { ContextUsage };
+/** How full a conversation's model context is, as the gateway reports it. */
+export interface ContextUsage {
+  usedTokens: number;
+  budgetTokens: number;
+  percent: number;
+  model: string;
+  provider: string;
+  /** "warn" and "critical" are drawn differently. */
+  state: string;
+  segments: { systemPrompt: number; tools: number; history: number; currentTurn: number };
+  policy?: {
+    totalChars?: number;
+    maxRequestChars?: number;
+    compactionApplied?: boolean;
+    droppedSections?: string[];
+  };
+}
 
 interface ContextUsageState {
   /** By conversation id (a Map: ids come from the gateway). */
@@ -28,8 +42,3 @@ export function useContextUsage(conversationId: string | null | undefined): Cont
 }
 
 registerRuntimeReset("contextUsage", () => useContextUsageStore.getState().reset());
-
-contextUsagePlace.fill({
-  setForConversation: (conversationId, usage) =>
-    useContextUsageStore.getState().setForConversation(conversationId, usage),
-});

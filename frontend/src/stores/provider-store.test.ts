@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { providerSelectionPlace } from "../gateway/chat/store-places";
 import type { ProviderInfo } from "../lib/api/api-models";
 import { resetAuthScopedDesktopState } from "./runtime-reset";
 import { resolveProviderSelection, useProviderStore, type ProviderChoice } from "./provider-store";
@@ -126,13 +125,9 @@ describe("useProviderStore", () => {
     });
   });
 
-  it("is dropped with the signed-in user and fills the chat turn's selection place", () => {
+  it("is dropped with the signed-in user", () => {
     useProviderStore.getState().hydrate(CATALOGUE, { provider: "openai", model: "gpt-a" });
-    expect(providerSelectionPlace.current()?.selection()).toEqual({
-      hydrated: true,
-      selectedProvider: "openai",
-      selectedModel: "gpt-a",
-    });
+    expect(useProviderStore.getState()).toMatchObject({ hydrated: true, selectedModel: "gpt-a" });
     resetAuthScopedDesktopState();
     expect(useProviderStore.getState()).toMatchObject({ hydrated: false, providers: [] });
   });

@@ -1,7 +1,6 @@
 // The managed provider catalogue the model picker offers and the account's chosen provider and
 // model. Loaded once per sign-in (use-provider-model), dropped with the signed-in user.
 import { create } from "zustand";
-import { providerSelectionPlace } from "../gateway/chat/store-places";
 import type { ProviderInfo } from "../lib/api/api-models";
 import { registerRuntimeReset } from "./runtime-reset";
 
@@ -104,10 +103,3 @@ export const useProviderStore = create<ProviderState>()((set, get) => ({
 }));
 
 registerRuntimeReset("provider", () => useProviderStore.getState().reset());
-
-providerSelectionPlace.fill({
-  selection: () => {
-    const { hydrated, selectedProvider, selectedModel } = useProviderStore.getState();
-    return { hydrated, selectedProvider, selectedModel };
-  },
-});

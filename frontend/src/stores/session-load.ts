@@ -68,7 +68,9 @@ export async function loadSession(): Promise<LoadedSession | null> {
       localNewConversationPending: false,
       messages: initial?.messages ?? [],
     };
-  } catch {
+  } catch (error) {
+    // The store then starts empty and marks itself hydrated.
+    console.warn("loading the saved session failed", error);
     return null;
   }
 }

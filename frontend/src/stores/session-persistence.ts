@@ -2,7 +2,9 @@
 // signed-in user's id (read at every access), and the legacy shared workspace key.
 import { openPrefs } from "../lib/prefs-file";
 import type { ConversationRecord, WorkspaceInfo } from "../types/session";
+import { errorMessage } from "../lib/failure-text";
 import { currentUserScope } from "./auth-store";
+import { useTimelineStore } from "./timeline-store";
 
 export const LEGACY_WORKSPACE_KEY = "session.workspace";
 
@@ -40,7 +42,23 @@ export async function writeSession(change: SessionWrite): Promise<void> {
   await prefs.save();
 }
 
-/** Fire-and-forget form: a failed write leaves the in-memory state authoritative. */
+export const CONVERSATIONS_NOT_SAVED = "Conversations could not be saved on this computer";
+
+let conversationFailureShown = false;
+
+/**
+ * Fire-and-forget form: a failed write leaves the in-memory state authoritative. It is logged,
+ * and the first failed save of the conversations is shown in the timeline (once per page: the
+ * next saves would most likely fail the same way).
+ */
 export function persistSession(change: SessionWrite): void {
-  writeSession(change).catch(() => undefined);
+  writeSession(change).catch((error: unknown) => {
+    console.warn("saving the session failed", error);
+    if (change.conversations === undefined || conversationFailureShown) return;
+    conversationFailureShown = true;
+    useTimelineStore.getState().appendSystemNotice({
+      variant: "error",
+      text: `${CONVERSATIONS_NOT_SAVED}: ${errorMessage(error)}`,
+    });
+  });
 }

@@ -7,7 +7,7 @@ import {
   startStreamAtom,
   streamingMessageAtom,
 } from "../atoms/streaming-atoms";
-import { hydrateTimelineFromMessages } from "../lib/hydrate-timeline";
+import { hydrateTimelineFromMessages } from "./hydrate-timeline";
 import type { AssistantTextItem, TimelineItem } from "../lib/timeline-types";
 import { resetWorkspaceScopedDesktopState } from "./runtime-reset";
 import { useTimelineStore } from "./timeline-store";

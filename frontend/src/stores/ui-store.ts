@@ -28,6 +28,7 @@ async function readSidebarCollapsed(): Promise<boolean> {
   try {
     return (await openPrefs()).get(SIDEBAR_COLLAPSED_KEY) === true;
   } catch {
+    // An unreadable settings file shows the sidebar open.
     return false;
   }
 }

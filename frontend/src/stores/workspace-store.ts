@@ -154,6 +154,7 @@ export const useWorkspaceStore = create<WorkspaceData & WorkspaceActions>()((set
     const write = previous.then(() =>
       workspaceWriteFile(workspacePath, tab.entry.relPath, written),
     );
+    // The next save waits for this one whatever its outcome; the outcome is reported below.
     const queued = write.catch(() => undefined);
     saveQueues.set(filePath, queued);
     try {

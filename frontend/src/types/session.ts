@@ -1,4 +1,19 @@
-import type { ChatAttachment } from "../lib/chat-attachments";
+/** A file attached to a chat turn. */
+export interface ChatAttachment {
+  id: string;
+  name: string;
+  /** MIME type. */
+  type: string;
+  /** Bytes. */
+  size: number;
+  /** The file's bytes in Base64, without a data-URL prefix. */
+  content: string;
+  /** A data URL for images. */
+  preview?: string;
+  contentRef?: string;
+  contentUrl?: string;
+  url?: string;
+}
 
 /** An open folder. Two are the same when both path and name are equal. */
 export interface WorkspaceInfo {

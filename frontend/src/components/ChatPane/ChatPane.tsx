@@ -69,7 +69,12 @@ export function ChatPane() {
       {empty && streamingId === null ? (
         <ChatHero
           disabled={!ready}
-          onStart={(prompt) => void sendOrQueue(prompt, []).catch(() => undefined)}
+          onStart={(prompt) =>
+            void sendOrQueue(prompt, []).catch((error: unknown) => {
+              // A refused send keeps its own notice; only an unexpected failure lands here.
+              console.warn("sending the starter prompt failed", error);
+            })
+          }
         />
       ) : (
         <MessageList />

@@ -7,7 +7,7 @@ import { i18n } from "../../i18n/catalog";
 import {
   buildToolApprovalPreview,
   PREVIEW_READ_LIMIT_BYTES,
-} from "../../lib/tools/tool-approval-preview";
+} from "../../gateway/tools/tool-approval-preview";
 import { ToolApprovalPreview } from "./ToolApprovalPreview";
 
 const ROOT = "/home/dev/site";

@@ -5,7 +5,7 @@ import { plural } from "@lingui/core/macro";
 import { useLingui } from "@lingui/react/macro";
 import type { ReactNode } from "react";
 import type { ToolApprovalPreview as Preview } from "../../lib/timeline-types";
-import { lineCount } from "../../lib/tools/tool-approval-preview";
+import { lineCount } from "../../gateway/tools/tool-approval-preview";
 import { LineDiffView } from "../LineDiffView/LineDiffView";
 import { cappedLines, PREVIEW_CAPS } from "./card-rules";
 

@@ -18,7 +18,7 @@ import type {
   ToolApprovalStatus,
 } from "../../lib/timeline-types";
 import { useApprovalStore } from "../../stores/approval-store";
-import { singleApproval } from "../../stores/approval-testing";
+import { singleApproval } from "../../lib/approvals/approval-testing";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { Message } from "./Message";

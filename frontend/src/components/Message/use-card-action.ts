@@ -22,6 +22,7 @@ export function useCardAction<K extends string>(): CardAction<K> {
       await action();
       return true;
     } catch {
+      // Reported by the action itself (see above).
       return false;
     } finally {
       busy.current = false;

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useAuth } from "../../hooks/use-auth";
-import { resendVerificationCode, submitVerificationCode } from "../../app/email-verification";
+import { resendVerificationCode, submitVerificationCode } from "../../gateway/email-verification";
 import { failureText } from "../LoginScreen/sign-up-rules";
 import {
   CODE_LENGTH,

@@ -5,7 +5,7 @@ import { i18n } from "../../i18n/catalog";
 import { RUN_DETAILS_WIDTH_KEY } from "../../lib/activity/run-details-geometry";
 import { useActivityStore, type ToolActivity } from "../../stores/activity-store";
 import { useApprovalStore } from "../../stores/approval-store";
-import { singleApproval } from "../../stores/approval-testing";
+import { singleApproval } from "../../lib/approvals/approval-testing";
 import { useSessionStore } from "../../stores/session-store";
 import { ActivityFeed } from "./ActivityFeed";
 

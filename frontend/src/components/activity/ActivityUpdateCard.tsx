@@ -1,7 +1,7 @@
 // The gateway's aggregated activity list as one card: a line per item, marked by its status.
 import { useLingui } from "@lingui/react/macro";
 import { memo } from "react";
-import type { ActivityItemStatus, ActivityUpdateActivity } from "../../stores/activity-types";
+import type { ActivityItemStatus, ActivityUpdateActivity } from "../../lib/activity/activity-types";
 import { ActivityCard, type ActivityTone } from "./ActivityCard";
 
 const GLYPHS: Record<ActivityItemStatus, string> = {

@@ -5,7 +5,7 @@ import type {
   CascadeFlowActivity,
   CascadeStepActivity,
   CascadeStepStatus,
-} from "../../stores/activity-types";
+} from "../../lib/activity/activity-types";
 import { ActivityCard, type ActivityTone } from "./ActivityCard";
 
 const STEP_TONES: Record<CascadeStepStatus, ActivityTone> = {

@@ -2,7 +2,7 @@
 // step's status.
 import { useLingui } from "@lingui/react/macro";
 import { memo } from "react";
-import type { PlanActivity, PlanStatus, PlanStepStatus } from "../../stores/activity-types";
+import type { PlanActivity, PlanStatus, PlanStepStatus } from "../../lib/activity/activity-types";
 import { ActivityCard, type ActivityTone } from "./ActivityCard";
 import "./PlanActivityCard.css";
 

@@ -10,7 +10,7 @@ import {
   readStoredPanelWidth,
   writeStoredPanelWidth,
 } from "../../lib/activity/run-details-geometry";
-import type { ActivityEntity } from "../../stores/activity-types";
+import type { ActivityEntity } from "../../lib/activity/activity-types";
 import { ActivityUpdateCard } from "./ActivityUpdateCard";
 import { CascadeFlowCard, CascadeStepCard } from "./CascadeActivityCards";
 import { PlanActivityCard } from "./PlanActivityCard";
@@ -20,6 +20,7 @@ function localStorageOrNone(): Storage | undefined {
   try {
     return window.localStorage;
   } catch {
+    // A host that refuses local storage keeps the panel's default width.
     return undefined;
   }
 }

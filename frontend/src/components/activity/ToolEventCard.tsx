@@ -4,7 +4,7 @@ import { useLingui } from "@lingui/react/macro";
 import { memo } from "react";
 import { parseToolArgsPreview, prettyToolPayload } from "../../lib/tool-display/tool-display";
 import { displayOfTool } from "../../lib/work-trailer/work-helpers";
-import type { ToolActivity } from "../../stores/activity-types";
+import type { ToolActivity } from "../../lib/activity/activity-types";
 import { ActivityCard, type ActivityTone } from "./ActivityCard";
 
 const RAW_LIMIT = 900;

@@ -10,7 +10,7 @@ import {
   type ApprovalRiskHint,
   type PendingApproval,
 } from "../../stores/approval-store";
-import { batchApproval, batchItems, singleApproval } from "../../stores/approval-testing";
+import { batchApproval, batchItems, singleApproval } from "../../lib/approvals/approval-testing";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";

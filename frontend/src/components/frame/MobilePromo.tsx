@@ -21,6 +21,7 @@ function promoSeen(): boolean {
   try {
     return localStorage.getItem(MOBILE_PROMO_SEEN_KEY) === "1";
   } catch {
+    // Unreadable storage: the promotion counts as not seen.
     return false;
   }
 }

@@ -1,8 +1,8 @@
 // "Approvals" and "Approval history": the conversation's open approvals (the approval card) and
 // its last decisions, whichever device made them.
 import { useMemo } from "react";
-import { inConversation } from "../../lib/operations/scope";
-import type { Tone } from "../../lib/operations/tones";
+import { inConversation } from "./scope";
+import type { Tone } from "./tones";
 import { useApprovalStore, type ResolvedApproval } from "../../stores/approval-store";
 import { useSessionStore } from "../../stores/session-store";
 import { ApprovalCard } from "../approvals/ApprovalCard";

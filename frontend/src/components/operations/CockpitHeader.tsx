@@ -1,6 +1,6 @@
 // The cockpit's head: what the page is, whether tools can run now, and the last runtime error.
 import { GATEWAY_HTTP } from "../../config/build-constants";
-import { runtimePill } from "../../lib/operations/runtime-pill";
+import { runtimePill } from "./runtime-pill";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { ToneDot } from "./CockpitParts";

@@ -2,7 +2,7 @@
 // empty states.
 import { StatusDot } from "@quorvantel/shared-ui";
 import type { ReactNode } from "react";
-import type { Tone } from "../../lib/operations/tones";
+import type { Tone } from "./tones";
 
 /** The tone's dot, with the tone in a data attribute that tests and styles read. */
 export function ToneDot({ tone }: { tone: Tone }) {

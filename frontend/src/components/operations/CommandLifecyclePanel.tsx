@@ -10,7 +10,7 @@ import {
   outputTail,
   runningRequestIds,
   SHOWN_COMMAND_RUNS,
-} from "../../lib/operations/command-rows";
+} from "./command-rows";
 import { useCommandStore, type CommandRun } from "../../stores/command-store";
 import { CockpitPanel, EmptyState, ToneDot } from "./CockpitParts";
 import { COCKPIT_ANCHORS } from "./cockpit-anchors";

@@ -1,7 +1,7 @@
 // "Context picker": workspace files (and, with the TODO scan, TODO notes) the user picks as
 // context for the next chat turn.
 import { useMemo, useState } from "react";
-import { fileFilterIndex, filterContextFiles } from "../../lib/operations/context-files";
+import { fileFilterIndex, filterContextFiles } from "./context-files";
 import { useContextStore } from "../../stores/context-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";

@@ -1,5 +1,5 @@
 // "Operation summary": the cockpit's live counters, each a jump to its section when non-zero.
-import { countTone } from "../../lib/operations/tones";
+import { countTone } from "./tones";
 import {
   useCheckpointCounts,
   useConversationAgentCounts,

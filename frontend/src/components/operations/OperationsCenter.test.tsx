@@ -10,7 +10,7 @@ import {
 } from "../../lib/native/testing";
 import { useAgentStore, type AgentEntry, type AgentStatus } from "../../stores/agent-store";
 import { useApprovalStore } from "../../stores/approval-store";
-import { singleApproval } from "../../stores/approval-testing";
+import { singleApproval } from "../../lib/approvals/approval-testing";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useCheckpointStore } from "../../stores/checkpoint-store";
 import { useCommandStore, type CommandRunStart } from "../../stores/command-store";

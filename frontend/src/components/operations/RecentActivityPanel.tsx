@@ -1,8 +1,8 @@
 // "Recent activity": the conversation's latest plans, cascade steps and flows, tool calls and
 // activity lists.
 import { useMemo } from "react";
-import { activityRow, recentActivity } from "../../lib/operations/activity-rows";
-import { inConversation } from "../../lib/operations/scope";
+import { activityRow, recentActivity } from "./activity-rows";
+import { inConversation } from "./scope";
 import { useActivityStore } from "../../stores/activity-store";
 import { useSessionStore } from "../../stores/session-store";
 import { CockpitPanel, EmptyState, ToneDot } from "./CockpitParts";

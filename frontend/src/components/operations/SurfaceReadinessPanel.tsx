@@ -7,8 +7,8 @@ import {
 } from "../../config/runtime-capabilities";
 import { workspaceIdOf } from "../../gateway/workspace-identity";
 import { capabilityLabel } from "../../lib/labels";
-import { readinessGroups } from "../../lib/operations/readiness";
-import { countTone, type Tone } from "../../lib/operations/tones";
+import { readinessGroups } from "./readiness";
+import { countTone, type Tone } from "./tones";
 import { useCapabilityStore } from "../../stores/capability-store";
 import { useSessionStore } from "../../stores/session-store";
 import {

@@ -1,6 +1,6 @@
 // The counts both the summary and the readiness panel show.
 import { workspaceIdOf } from "../../gateway/workspace-identity";
-import { inConversation } from "../../lib/operations/scope";
+import { inConversation } from "./scope";
 import { useAgentStore, type AgentStatus } from "../../stores/agent-store";
 import { useApprovalStore } from "../../stores/approval-store";
 import { useCheckpointStore } from "../../stores/checkpoint-store";

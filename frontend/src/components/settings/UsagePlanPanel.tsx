@@ -18,14 +18,15 @@ import {
   planPriceText,
   renewalDate,
   tokenShare,
-} from "../../lib/billing/plan-figures";
-import { fetchBillingPortalUrl } from "../../lib/billing/usage-api";
+} from "./plan-figures";
+import { fetchBillingPortalUrl } from "../../gateway/usage-api";
 
 /** "Manage subscription": the gateway's portal, else the dashboard's billing page. */
 async function billingAddress(): Promise<string> {
   try {
     return portalTarget((await fetchBillingPortalUrl(GATEWAY_HTTP)).url);
   } catch {
+    // No portal from the gateway: the dashboard's billing page instead.
     return portalTarget("");
   }
 }
@@ -64,7 +65,7 @@ export function UsagePlanPanel() {
     setOpening(true);
     address()
       .then(openWebAddress)
-      .catch(() => undefined)
+      .catch((error: unknown) => console.warn("opening the billing page failed", error))
       .finally(() => setOpening(false));
   };
 

@@ -3,7 +3,7 @@ import { act, render as renderBare, screen, within } from "@testing-library/reac
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../../i18n/catalog";
-import type { UsageSummary } from "../../lib/billing/usage-api";
+import type { UsageSummary } from "../../gateway/usage-api";
 import { useAuthStore, type User } from "../../stores/auth-store";
 import { AccountHeader } from "./AccountHeader";
 import { keyCaps, shortcutModifier, ShortcutCheatSheet } from "./ShortcutCheatSheet";
@@ -13,8 +13,8 @@ import { UsagePlanPanel } from "./UsagePlanPanel";
 
 const pending = new Map<string, (summary: UsageSummary) => void>();
 
-vi.mock("../../lib/billing/usage-api", async (original) => ({
-  ...(await original<typeof import("../../lib/billing/usage-api")>()),
+vi.mock("../../gateway/usage-api", async (original) => ({
+  ...(await original<typeof import("../../gateway/usage-api")>()),
   fetchUsageSummary: () =>
     new Promise<UsageSummary>((resolve) => {
       pending.set(useAuthStore.getState().user?.id ?? "", resolve);

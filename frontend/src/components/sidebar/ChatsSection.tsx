@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { hydrateTimelineFromMessages } from "../../lib/hydrate-timeline";
+import { hydrateTimelineFromMessages } from "../../stores/hydrate-timeline";
 import { resetConversationView } from "../../stores/conversation-view";
 import { useSessionStore } from "../../stores/session-store";
 import type { ConversationRecord } from "../../types/session";

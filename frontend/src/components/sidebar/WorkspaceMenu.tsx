@@ -28,8 +28,9 @@ export function WorkspaceMenu() {
     try {
       const chosen = await openWorkspaceFolder();
       if (chosen !== null) setWorkspace(chosen);
-    } catch {
+    } catch (error) {
       // A picker that cannot open leaves the workspace as it is; the user can try again.
+      console.warn("the folder picker failed", error);
     } finally {
       setPicking(false);
       close();

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { GATEWAY_HTTP } from "../../config/build-constants";
 import { deleteChatConversation } from "../../lib/api/api-models";
 import { useAuthStore } from "../../stores/auth-store";
-import { hydrateTimelineFromMessages } from "../../lib/hydrate-timeline";
+import { hydrateTimelineFromMessages } from "../../stores/hydrate-timeline";
 import { resetConversationView } from "../../stores/conversation-view";
 import { useSessionStore } from "../../stores/session-store";
 import type { ConversationRecord } from "../../types/session";

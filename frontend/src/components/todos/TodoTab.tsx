@@ -3,7 +3,7 @@
 import { useMemo, useRef } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { pluralize } from "../../lib/labels";
-import { cancelTodoFix, requestTodoFix, scanWorkspaceTodos } from "../../lib/todos/todo-actions";
+import { cancelTodoFix, requestTodoFix, scanWorkspaceTodos } from "../../gateway/todo-actions";
 import { categoryCounts, sortTodoItems, type TodoItem } from "../../lib/todos/todo-items";
 import type { TodoScanSummary } from "../../lib/workspace-commands";
 import { useConnectionStore } from "../../stores/connection-store";

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import {
   hydrateKnownAgentWorkspaceState,
   setWorkUnitWorkspaceSource,
-} from "../../lib/agent-operations-hydration";
+} from "./agent-operations-hydration";
 import { uninstallNativeDouble } from "../../lib/native/testing";
 import { useAgentStore, type AgentEntry } from "../../stores/agent-store";
 import { useConnectionStore } from "../../stores/connection-store";
@@ -10,7 +10,6 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { registerSystemNoticeSink } from "../system-notices";
 import { deliver, startGatewayHarness } from "../test-support";
-import "./places";
 
 let undoSink: () => void = () => undefined;
 beforeEach(() => {

@@ -1,7 +1,7 @@
 // The gateway's answers to the agent requests (`background_agent_response`,
 // `cloud_agent_response`), read by their inner type: agent lists, one agent's state, its logs,
 // artifacts and timeline, and its work unit's worktree and checkpoints.
-import { hydrateKnownAgentWorkspaceState } from "../../lib/agent-operations-hydration";
+import { hydrateKnownAgentWorkspaceState } from "./agent-operations-hydration";
 import { isObject } from "../../lib/json";
 import {
   useAgentStore,

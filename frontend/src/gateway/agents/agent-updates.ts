@@ -1,7 +1,7 @@
 // The four ways an agent message writes the agent store: a full record (work-unit messages and
 // list or single replies), an event that announces an agent, a status event and a progress
 // event. Each message sets the status it names; no transition is refused.
-import { hydrateAgentWorkspaceState } from "../../lib/agent-operations-hydration";
+import { hydrateAgentWorkspaceState } from "./agent-operations-hydration";
 import { optionalField } from "../../lib/json";
 import {
   useAgentStore,

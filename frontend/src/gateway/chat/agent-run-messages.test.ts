@@ -8,7 +8,6 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { deliver, startGatewayHarness } from "../test-support";
 import { freeReplyId } from "./agent-response";
-import "./places";
 import { resetStreamTrackers } from "./stream-handlers";
 
 const timeline = () => useTimelineStore.getState().timeline;

@@ -2,24 +2,10 @@
 import { isObject } from "../../lib/json";
 import { readConversationId, type GatewayRecord } from "../gateway-record";
 import type { RoutedMessage } from "../handler-registry";
+import type { ContextUsage } from "../../stores/context-usage-store";
 import { contextUsagePlace } from "./store-places";
 
-export interface ContextUsage {
-  usedTokens: number;
-  budgetTokens: number;
-  percent: number;
-  model: string;
-  provider: string;
-  /** "warn" and "critical" are drawn differently. */
-  state: string;
-  segments: { systemPrompt: number; tools: number; history: number; currentTurn: number };
-  policy?: {
-    totalChars?: number;
-    maxRequestChars?: number;
-    compactionApplied?: boolean;
-    droppedSections?: string[];
-  };
-}
+export type { ContextUsage };
 
 const NUMBERS = ["usedTokens", "budgetTokens", "percent"] as const;
 const TEXTS = ["model", "provider", "state"] as const;

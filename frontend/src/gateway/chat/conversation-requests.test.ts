@@ -4,7 +4,6 @@ import { uninstallNativeDouble } from "../../lib/native/testing";
 import { useSessionStore } from "../../stores/session-store";
 import type { ChatMessage, ConversationRecord } from "../../types/session";
 import { deliver, startGatewayHarness, type GatewayHarness } from "../test-support";
-import "./places";
 
 let gateway: GatewayHarness;
 

@@ -6,7 +6,6 @@ import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { deliver, startGatewayHarness, type GatewayHarness } from "../test-support";
-import "./places";
 import {
   COMMAND_TIMED_OUT,
   MOBILE_COMMAND_TIMEOUT_MS,

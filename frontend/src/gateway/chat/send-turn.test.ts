@@ -4,7 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallNativeDouble } from "../../lib/native/testing";
 import { useApprovalStore } from "../../stores/approval-store";
-import { batchApproval, singleApproval } from "../../stores/approval-testing";
+import { batchApproval, singleApproval } from "../../lib/approvals/approval-testing";
 import { useConnectionStore } from "../../stores/connection-store";
 import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";

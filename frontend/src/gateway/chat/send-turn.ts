@@ -38,9 +38,9 @@ import { workspaceIdOf, workspacePathOf } from "../workspace-identity";
 import { currentModelChoice } from "./model-choice";
 import { selectedContextPlace } from "./store-places";
 import { errorMessage } from "../../lib/failure-text";
+import type { SendOutcome } from "../../stores/chat-queue-store";
 
-/** How a send ended: handed to the gateway, or refused without sending (the draft stays). */
-export type SendOutcome = "sent" | "refused";
+export type { SendOutcome };
 
 export const RUNTIME_NOT_READY =
   "Desktop runtime session is not ready yet. Wait for connection to finish and try again.";
@@ -83,6 +83,7 @@ async function readContextFiles(
       try {
         return { path: relPath, content: await workspaceReadFile(root, relPath) };
       } catch {
+        // A file that cannot be read is dropped from the context without a message.
         return { path: relPath, content: "" };
       }
     }),

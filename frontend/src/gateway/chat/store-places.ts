@@ -5,7 +5,7 @@
 // handlers' results for it are dropped (and a turn carries no pick or model), never invented.
 import type { GatewayRecord } from "../gateway-record";
 import type { DesktopSelectedContext } from "../../lib/outgoing-messages";
-import type { ContextUsage } from "./context-usage";
+import type { ContextUsage } from "../../stores/context-usage-store";
 import type { SkillActivation } from "../../lib/response-markers";
 
 export interface ContextUsagePlace {

@@ -10,7 +10,6 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { deliver, startGatewayHarness } from "../test-support";
 import type { ContextUsage } from "./context-usage";
-import "./places";
 import { resetStreamTrackers } from "./stream-handlers";
 import { contextUsagePlace, skillActivationPlace } from "./store-places";
 

@@ -5,7 +5,6 @@ import { useActivityStore, type ToolActivity } from "../../stores/activity-store
 import { useSessionStore } from "../../stores/session-store";
 import type { GatewayRecord } from "../gateway-record";
 import { deliver, startGatewayHarness } from "../test-support";
-import "./places";
 import { mobilePreviewPlace } from "./store-places";
 
 let previewTold: GatewayRecord[];

@@ -6,10 +6,7 @@ import {
   normalizeToolComplete,
   normalizeToolStart,
 } from "../../lib/activity/activity-normalizers";
-import {
-  applyToolLifecycleStatus,
-  upsertToolLifecycleActivity,
-} from "../../lib/tools/tool-activity";
+import { applyToolLifecycleStatus, upsertToolLifecycleActivity } from "../tools/tool-activity";
 import { useActivityStore, type ToolStatus } from "../../stores/activity-store";
 import type { GatewayRecord } from "../gateway-record";
 import type { RoutedMessage } from "../handler-registry";

@@ -13,7 +13,6 @@ import {
   RETRY_DELAY_MS,
   SNAPSHOT_TIMEOUT_MS,
 } from "./session-snapshot";
-import "./places";
 
 interface Sent {
   type: string;

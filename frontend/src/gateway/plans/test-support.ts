@@ -8,7 +8,6 @@ import { useSessionStore } from "../../stores/session-store";
 import { useTimelineStore } from "../../stores/timeline-store";
 import { registerSystemNoticeSink } from "../system-notices";
 import { startGatewayHarness } from "../test-support";
-import "./places";
 
 export function withPlanGateway(): void {
   let undoSink: () => void = () => undefined;

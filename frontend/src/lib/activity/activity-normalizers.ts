@@ -18,7 +18,7 @@ import {
   type PlanStepUpdate,
   type ToolActivity,
   type ToolStatusUpdate,
-} from "../../stores/activity-types";
+} from "./activity-types";
 import { isObject, oneOf, optionalField } from "../json";
 import { formatPlanStepDescription } from "../tool-display/plan-step-description";
 
@@ -176,6 +176,7 @@ function argsPreview(payload: Payload): string | undefined {
   try {
     return JSON.stringify(args);
   } catch {
+    // Arguments that cannot be written as JSON (a cycle) have no preview.
     return undefined;
   }
 }

@@ -1,6 +1,6 @@
 // What an activity record says about the run: failed, still in progress, or finished. The feed,
 // the live work trailer and the agent state all judge records by these.
-import type { ActivityEntity } from "../../stores/activity-types";
+import type { ActivityEntity } from "./activity-types";
 
 export function activityIsFailed(entity: ActivityEntity): boolean {
   switch (entity.kind) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ActivityEntity, NormalizedActivityItem } from "../../stores/activity-types";
+import type { ActivityEntity, NormalizedActivityItem } from "./activity-types";
 import { activityInScope } from "./activity-status";
 import { summarizeFeed } from "./feed-summary";
 import {

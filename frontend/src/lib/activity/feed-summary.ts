@@ -2,7 +2,7 @@
 // else the last record in progress, else the last one), what it says and in which tone.
 import { msg } from "@lingui/core/macro";
 import { i18n } from "../../i18n/catalog";
-import type { ActivityEntity } from "../../stores/activity-types";
+import type { ActivityEntity } from "./activity-types";
 import {
   activityIsFailed,
   activityIsFinished,

@@ -2,7 +2,7 @@
 // commands (which keep the refresh token in the keychain), in a plain browser with the page's
 // own requests.
 import { isDesktopShell } from "../native";
-import type { User } from "../../stores/auth-store";
+import type { AccountUser as User } from "@quorvantel/shared";
 import { ApiError, callNative, envelopeError } from "./api-error";
 import { runSerializedAuthOperation } from "./auth-queue";
 import * as native from "./native-commands";

@@ -2,7 +2,7 @@
 // arguments and answers what the command answers. Callers go through the REST client, which
 // picks these inside the desktop shell and page requests elsewhere.
 import { invoke } from "../native";
-import type { User } from "../../stores/auth-store";
+import type { AccountUser as User } from "@quorvantel/shared";
 
 export interface NativeSession {
   accessToken: string;

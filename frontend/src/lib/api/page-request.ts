@@ -49,6 +49,7 @@ function parseJson(text: string): unknown {
   try {
     return JSON.parse(text) as unknown;
   } catch {
+    // A body that is not JSON: the caller reports the reply by its status.
     return undefined;
   }
 }

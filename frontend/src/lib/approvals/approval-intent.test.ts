@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { singleApproval } from "../../stores/approval-testing";
+import { singleApproval } from "./approval-testing";
 import { approvalIntent, looksLikeInspection } from "./approval-intent";
 import { approvalRisk } from "./approval-risk";
 

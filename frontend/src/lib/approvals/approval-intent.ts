@@ -11,7 +11,7 @@ import {
   humanizeToolActivity,
   summarizeCommand,
 } from "../tool-display/tool-humanize";
-import type { SingleApproval } from "../../stores/approval-store";
+import type { SingleApproval } from "./approval-types";
 
 export interface ApprovalIntent {
   title: string;

@@ -5,7 +5,7 @@ import {
   buildToolApprovalDecision,
   type GatewayMessage,
 } from "../outgoing-messages";
-import type { BatchApproval, SingleApproval } from "../../stores/approval-store";
+import type { BatchApproval, SingleApproval } from "./approval-types";
 
 export function singleDecisionMessage(
   approval: SingleApproval,

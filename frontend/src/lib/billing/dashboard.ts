@@ -18,6 +18,7 @@ export function webAddress(address: unknown): string | null {
     const url = new URL(address.trim());
     return url.protocol === "http:" || url.protocol === "https:" ? url.href : null;
   } catch {
+    // Not an address: nothing is opened.
     return null;
   }
 }
@@ -38,9 +39,11 @@ export async function openWebAddress(address: string): Promise<boolean> {
   try {
     await openUrl(safe);
   } catch {
+    // The system opener failed: a new browser window instead.
     try {
       window.open(safe, "_blank", "noopener,noreferrer");
     } catch {
+      // The caller reports a page that could not be opened.
       return false;
     }
   }

@@ -2,7 +2,7 @@
 // their acceptance rules, and writing one back.
 import { isObject, oneOf } from "../json";
 import { pageRequest } from "../api/page-request";
-import type { ConductorPreferences } from "../../stores/conductor-store";
+import type { ConductorPreferences } from "./conductor-types";
 
 /** The gateway's preference key of each conductor store field. */
 export const PREF_KEY_TO_STORE = {

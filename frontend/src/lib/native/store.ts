@@ -12,7 +12,6 @@
 //
 // Saves of one file never overlap: while one is in flight, further saves collapse into a
 // single follow-up save that carries the contents current when it starts (latest wins).
-import { isObject } from "../json";
 import { invoke } from "./core";
 
 export class StoreFile {
@@ -69,9 +68,14 @@ export class StoreFile {
 
 const handles = new Map<string, Promise<StoreFile>>();
 
+// The bridge sits below lib/ and keeps its own check of the file's shape.
+function isJsonObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
 async function loadStore(path: string): Promise<StoreFile> {
   const contents = await invoke("plugin:store|load", { path });
-  if (contents !== null && !isObject(contents)) {
+  if (contents !== null && !isJsonObject(contents)) {
     throw new Error(`store file ${path} is not a JSON object`);
   }
   return new StoreFile(path, contents ?? {});
@@ -101,7 +105,7 @@ export function saveKeyInBackground(path: string, key: string, value: unknown): 
     file.set(key, value);
     await file.save();
   };
-  write().catch(() => undefined);
+  write().catch((error: unknown) => console.warn(`saving ${key} to ${path} failed`, error));
 }
 
 /** Forgets every loaded handle (tests only: each test starts with unread files). */

@@ -21,6 +21,7 @@ export function parseAppLink(text: string): URL | undefined {
     const url = new URL(text);
     return url.protocol === "quorvantel:" ? url : undefined;
   } catch {
+    // Not an address: not our deep link.
     return undefined;
   }
 }

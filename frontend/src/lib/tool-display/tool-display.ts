@@ -35,6 +35,7 @@ export function parseToolArgsPreview(text?: string | null): Record<string, unkno
     const value: unknown = JSON.parse(text);
     return isObject(value) ? value : undefined;
   } catch {
+    // Not JSON: shown as text.
     return undefined;
   }
 }

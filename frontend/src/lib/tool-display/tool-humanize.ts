@@ -129,6 +129,7 @@ export function humanizeToolActivity(toolName: string, args: ToolArgs = {}): Hum
   try {
     return humanize(args);
   } catch {
+    // Arguments of an unexpected shape: the tool's own name.
     return { verb: toolName, subject: null };
   }
 }

@@ -55,6 +55,7 @@ function isHttpsUrl(value: unknown): value is string {
     new URL(value);
     return true;
   } catch {
+    // Not an address: the manifest is refused.
     return false;
   }
 }
@@ -132,7 +133,7 @@ export function withCacheBreaker(url: string, nowMs: number): string {
   return `${url}${url.includes("?") ? "&" : "?"}t=${hours}`;
 }
 
-/** The current manifest, or undefined on any failure (silently). */
+/** The current manifest, or undefined on any failure (shown nowhere; a debug line says why). */
 export async function fetchManifestFresh(
   url: string,
   { fetchImpl = fetch, now = Date.now }: { fetchImpl?: typeof fetch; now?: () => number } = {},
@@ -142,10 +143,16 @@ export async function fetchManifestFresh(
       signal: AbortSignal.timeout(MANIFEST_TIMEOUT_MS),
       cache: "no-store",
     });
-    if (!response.ok) return undefined;
+    if (!response.ok) {
+      console.debug(`[update] no manifest: HTTP ${String(response.status)}`);
+      return undefined;
+    }
     const parsed = parseUpdateManifest(await response.json());
+    if (!parsed.ok) console.debug(`[update] manifest refused: ${parsed.error}`);
     return parsed.ok ? parsed.manifest : undefined;
-  } catch {
+  } catch (error) {
+    // The update check is quiet: unreachable or unreadable means no update offered.
+    console.debug("[update] no manifest:", error);
     return undefined;
   }
 }

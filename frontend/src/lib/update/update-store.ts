@@ -92,6 +92,7 @@ export function createUpdateStore({
       }
       store.setState(stored);
     };
+    // A load failure is ignored: the in-memory state stays the truth.
     load().catch(() => undefined);
   }
   return store;

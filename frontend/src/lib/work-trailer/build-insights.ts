@@ -8,7 +8,7 @@ import type {
   NormalizedActivityItem,
   ToolActivity,
   ToolStatus,
-} from "../../stores/activity-types";
+} from "../activity/activity-types";
 import { findLast } from "../activity/activity-status";
 import { basename } from "../tool-display/tool-humanize";
 import {

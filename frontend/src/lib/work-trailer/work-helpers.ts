@@ -3,7 +3,7 @@
 // searches, commands and edits, and the files the agent edits.
 import { msg, plural } from "@lingui/core/macro";
 import { i18n } from "../../i18n/catalog";
-import type { ActivityEntity, ToolActivity, ToolStatus } from "../../stores/activity-types";
+import type { ActivityEntity, ToolActivity, ToolStatus } from "../activity/activity-types";
 import { isObject } from "../json";
 import { activityIsInProgress, findLast } from "../activity/activity-status";
 import { parseToolArgsPreview, toolDisplay, type ToolDisplay } from "../tool-display/tool-display";

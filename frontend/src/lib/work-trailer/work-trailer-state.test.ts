@@ -3,7 +3,7 @@ import type {
   ActivityEntity,
   NormalizedActivityItem,
   ToolActivity,
-} from "../../stores/activity-types";
+} from "../activity/activity-types";
 import { deriveWorkTrailerState } from "./work-trailer-state";
 import { formatDuration, formatElapsed } from "./work-time";
 

@@ -1,7 +1,7 @@
 // The live work trailer's state, derived whole from the activity records of the conversation in
 // the runtime session's scope. Holds nothing; the lists it keeps stay short.
 import { activityInScope } from "../activity/activity-status";
-import type { ActivityEntity } from "../../stores/activity-types";
+import type { ActivityEntity } from "../activity/activity-types";
 import {
   buildInsights,
   buildRecentActions,

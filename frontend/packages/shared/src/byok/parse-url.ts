@@ -17,6 +17,7 @@ export function parseUrl(text: string): ParsedUrl | null {
   try {
     return new UrlClass(text);
   } catch {
+    // Not an address.
     return null;
   }
 }

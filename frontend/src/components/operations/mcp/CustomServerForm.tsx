@@ -6,7 +6,7 @@ import {
   CUSTOM_SERVER_DEFAULTS,
   parseCustomServer,
   type CustomServerFields,
-} from "../../../lib/operations/custom-server-form";
+} from "../custom-server-form";
 
 const FIELDS: { key: keyof CustomServerFields; label: string; placeholder?: string }[] = [
   { key: "serverId", label: "Server id", placeholder: "server-id" },

@@ -1,7 +1,7 @@
 // The MCP servers the gateway knows for the account: their state, starting, stopping and
 // uninstalling them, the marketplace, and a server of the user's own.
 import { useEffect } from "react";
-import { mcpEnabled } from "../../../lib/operations/readiness";
+import { mcpEnabled } from "../readiness";
 import { useCapabilityStore } from "../../../stores/capability-store";
 import { useMcpManagerStore } from "../../../stores/mcp-manager-store";
 import { ErrorBox, ToneDot } from "../CockpitParts";

@@ -29,6 +29,7 @@ export function parseHeadersField(text: string): HeadersField {
   try {
     value = JSON.parse(text);
   } catch {
+    // The user's text is not JSON: the form says so.
     return { valid: false };
   }
   if (!isObject(value)) return { valid: false };

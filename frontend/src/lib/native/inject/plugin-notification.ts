@@ -18,6 +18,7 @@
   bridge
     .invoke("plugin:notification|permission_state")
     .then(remember)
+    // Unknown until the core answers; asking again happens on the next request.
     .catch(() => undefined);
 
   type Handler = ((this: NativeNotification, event: Event) => unknown) | null;

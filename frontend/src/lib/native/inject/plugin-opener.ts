@@ -36,6 +36,7 @@
     try {
       url = new URL(link.href);
     } catch {
+      // Not an address: the web view handles the click itself.
       return;
     }
     if (!systemProtocols.has(url.protocol)) {
