@@ -1,6 +1,8 @@
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,5 +24,10 @@ class FolderPicker {
   virtual void pick_folder(const std::string& window_label,
                            std::function<void(FolderChoice)> done) = 0;
 };
+
+/// Shows the picker over the window and waits for the user without holding a runtime worker.
+/// Without a picker (a process with no windows) it fails at once.
+boost::asio::awaitable<FolderChoice> choose_folder(std::shared_ptr<FolderPicker> picker,
+                                                   std::string window_label);
 
 }  // namespace qv::commands

@@ -1,15 +1,13 @@
 #include "commands/workspace.h"
 
-#include <boost/asio/async_result.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <exception>
 #include <string>
 #include <utility>
 
+#include "commands/job_answer.h"
 #include "commands/record_args.h"
-#include "support/utf8_text.h"
-#include "tools/protected_paths.h"
+#include "commands/workspace_info.h"
 #include "workspace/todo_scan.h"
 #include "workspace/workspace_files.h"
 #include "workspace/workspace_listing.h"
@@ -18,7 +16,6 @@ namespace qv::commands {
 namespace {
 
 using boost::asio::awaitable;
-using nlohmann::ordered_json;
 
 struct FileArgs {
   std::string workspace;
@@ -73,26 +70,6 @@ struct ScanArgs {
   }
 };
 
-template <class T>
-Answer to_answer(Result<T> outcome) {
-  if (!outcome) {
-    return Err{std::move(outcome).error()};
-  }
-  if constexpr (std::is_same_v<T, Ok>) {
-    return Answer(nullptr);
-  } else {
-    return Answer(ordered_json(std::move(outcome).value()));
-  }
-}
-
-// The job on the blocking pool, its outcome as the answer (in an optional, since the pool's
-// result must be default-constructible).
-template <class Job>
-awaitable<Answer> run_job(Runtime& runtime, Job job) {
-  auto answered = [job = std::move(job)] { return std::optional<Answer>(to_answer(job())); };
-  co_return std::move(*co_await runtime.run_blocking(answered));
-}
-
 // The editor's file commands report a job that broke (an allocation that failed) as
 // "background task failed".
 template <class Job>
@@ -104,37 +81,15 @@ awaitable<Answer> run_file_job(Runtime& runtime, Job job) {
   }
 }
 
-// Waits for the picker without holding a runtime worker.
-awaitable<FolderChoice> choose_folder(FolderPicker& picker, std::string window_label) {
-  auto initiate = [&picker, window_label](auto handler) {
-    auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-    picker.pick_folder(window_label, [shared](FolderChoice choice) {
-      auto executor = boost::asio::get_associated_executor(*shared);
-      boost::asio::post(executor, [shared, choice = std::move(choice)]() mutable {
-        (*shared)(std::optional<FolderChoice>(std::move(choice)));
-      });
-    });
-  };
-  auto choice = co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable),
-                                                     void(std::optional<FolderChoice>)>(
-      std::move(initiate), boost::asio::use_awaitable);
-  co_return std::move(*choice);
-}
-
 awaitable<Answer> workspace_open(std::shared_ptr<FolderPicker> picker, CommandRequest request) {
-  if (!picker) {
-    co_return Err{std::string("no folder picker is available in this process")};
-  }
-  auto choice = co_await choose_folder(*picker, request.window_label);
+  auto choice = co_await choose_folder(picker, request.window_label);
   if (!choice) {
     co_return Err{std::move(choice).error()};
   }
   if (!choice.value()) {
     co_return Answer(nullptr);
   }
-  const std::string& path = *choice.value();
-  co_return Answer(ordered_json{{"path", lossy_utf8(path)},
-                                {"name", lossy_utf8(tools::last_path_component(path))}});
+  co_return Answer(workspace_info(*choice.value()));
 }
 
 awaitable<Answer> workspace_read_file(CommandRequest request) {

@@ -2,6 +2,7 @@
 // tests and for debugging the core.
 //
 //   quorvantel-cli invoke <command> ['<arguments as JSON>' | -] [--wait-ms N]
+//                        [--pick-folder PATH]
 //
 // "-" reads the arguments' JSON from standard input, of any size. The answer's JSON goes to
 // standard output (exit status 0); a rejection's text goes to standard error (exit status 1).
@@ -15,6 +16,9 @@
 // N ms after the answer for messages that come later. Ctrl+C and SIGTERM end the driver, and a
 // gateway client it started is stopped first. Preview tunnels and Expo servers a command started
 // are stopped before the answer is written, as when the app quits (their events come first).
+//
+// There is no window, so no folder picker: with --pick-folder the picker answers PATH at once as
+// if the user had chosen it, and an empty PATH as if the user had cancelled.
 
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -48,13 +52,28 @@ constexpr int kRejected = 1;
 constexpr int kUsage = 2;
 constexpr std::string_view kChannelArgument = "$channel";
 constexpr const char* kUsageText =
-    "usage: quorvantel-cli invoke <command> ['<arguments as JSON>' | -] [--wait-ms N]\n";
+    "usage: quorvantel-cli invoke <command> ['<arguments as JSON>' | -] [--wait-ms N] "
+    "[--pick-folder PATH]\n";
 
 struct Invocation {
   std::string command;
   std::string payload = "{}";
   bool payload_from_stdin = false;
   long wait_ms = 0;
+  std::optional<std::string> picked_folder = {};
+};
+
+// The user's choice given on the command line, for commands that ask for a folder.
+class ChosenFolder final : public qv::commands::FolderPicker {
+ public:
+  explicit ChosenFolder(std::string path) : m_path(std::move(path)) {}
+  void pick_folder(const std::string& /*window_label*/,
+                   std::function<void(qv::commands::FolderChoice)> done) override {
+    done(m_path.empty() ? std::optional<std::string>() : std::optional<std::string>(m_path));
+  }
+
+ private:
+  std::string m_path;
 };
 
 std::optional<Invocation> parse_arguments(int argc, char** argv) {
@@ -69,6 +88,8 @@ std::optional<Invocation> parse_arguments(int argc, char** argv) {
       invocation.wait_ms = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || invocation.wait_ms < 0)
         return std::nullopt;
+    } else if (arg == "--pick-folder" && i + 1 < argc) {
+      invocation.picked_folder = argv[++i];
     } else if (!have_payload) {
       have_payload = true;
       invocation.payload_from_stdin = arg == "-";
@@ -194,6 +215,8 @@ int invoke(Invocation invocation) {
   qv::Runtime runtime;
   std::atomic<bool> event_written = false;
   auto services = qv::dispatch::make_program_services();
+  if (invocation.picked_folder)
+    services.workspace.folder_picker = std::make_shared<ChosenFolder>(*invocation.picked_folder);
   services.tools.emit_event = [&out, &event_written](std::string_view event,
                                                      const nlohmann::json& payload) {
     out.write(stdout, nlohmann::json{{"event", event}, {"payload", payload}}.dump());

@@ -8,6 +8,7 @@
 #include "commands/mobile_preview.h"
 #include "commands/preview.h"
 #include "commands/tools.h"
+#include "commands/workspace_git.h"
 #include "commands/ws_control.h"
 #include "mobile_preview/expo_runner.h"
 #include "platform/badge.h"
@@ -58,6 +59,7 @@ std::vector<commands::CommandEntry> program_commands(const ProgramServices& serv
   append(table, commands::ws_commands(services.ws_client));
   append(table, commands::mcp_commands(services.mcp));
   append(table, commands::workspace_commands(services.workspace));
+  append(table, commands::workspace_git_commands(services.workspace));
   append(table, commands::browser_commands(services.browser));
   append(table, commands::preview_commands(services.preview));
   append(table, commands::mobile_preview_commands(services.mobile_preview));

@@ -393,8 +393,36 @@ asio::awaitable<std::string> read_to_end(asio::readable_pipe& pipe) {
   co_return collected;
 }
 
+std::string exit_status_text(const ExitStatus& status) {
+  return status.code ? "Some(" + std::to_string(*status.code) + ")" : std::string("None");
+}
+
+namespace {
+
+// Keeps at most limit bytes of the child's standard output; past that the child is killed and
+// the rest drained unkept, so a runaway output never fills memory.
+asio::awaitable<void> collect_stdout(Process& process, ProcessOutput& output, std::size_t limit) {
+  co_await read_pieces(
+      process.stdout_pipe(),
+      [&process, &output, limit](std::string_view piece) {
+        if (output.stdout_cut) {
+          return;
+        }
+        const std::size_t room = limit - output.stdout_text.size();
+        output.stdout_text.append(piece.substr(0, room));
+        if (piece.size() > room) {
+          output.stdout_cut = true;
+          (void)process.kill();
+        }
+      },
+      65536);
+}
+
+}  // namespace
+
 Result<ProcessOutput, std::error_code> run_to_completion(ProcessOptions options,
-                                                         std::optional<std::string> input) {
+                                                         std::optional<std::string> input,
+                                                         std::size_t stdout_limit) {
   asio::io_context context;
   options.stdin_mode = input ? StdioMode::Pipe : options.stdin_mode;
   options.stdout_mode = StdioMode::Pipe;
@@ -406,10 +434,12 @@ Result<ProcessOutput, std::error_code> run_to_completion(ProcessOptions options,
   Process& process = *spawned.value();
   ProcessOutput output;
   if (input) {
-    auto feed = [&process, &input]() -> asio::awaitable<void> {
-      // A child that exits without reading its input is not an error of ours.
-      co_await asio::async_write(process.stdin_pipe(), asio::buffer(*input),
-                                 asio::as_tuple(asio::use_awaitable));
+    auto feed = [&process, &input, &output]() -> asio::awaitable<void> {
+      // A child that exits without reading its input ends the write with EPIPE (SIGPIPE is
+      // ignored): recorded for the callers that care, never fatal.
+      auto written = co_await asio::async_write(process.stdin_pipe(), asio::buffer(*input),
+                                                asio::as_tuple(asio::use_awaitable));
+      output.input_error = std::get<0>(written);
       process.stdin_pipe().close();
     };
     asio::co_spawn(context, feed, asio::detached);
@@ -417,7 +447,7 @@ Result<ProcessOutput, std::error_code> run_to_completion(ProcessOptions options,
   auto collect = [](asio::readable_pipe& pipe, std::string& into) -> asio::awaitable<void> {
     into = co_await read_to_end(pipe);
   };
-  asio::co_spawn(context, collect(process.stdout_pipe(), output.stdout_text), asio::detached);
+  asio::co_spawn(context, collect_stdout(process, output, stdout_limit), asio::detached);
   asio::co_spawn(context, collect(process.stderr_pipe(), output.stderr_text), asio::detached);
   std::exception_ptr failure;
   auto await_exit = [&process, &output]() -> asio::awaitable<void> {

@@ -72,6 +72,10 @@ struct ExitStatus {
   bool success() const { return code == 0; }
 };
 
+/// The status as the program's messages write it: "Some(<code>)" for an exit code, "None" when
+/// a signal ended the child.
+std::string exit_status_text(const ExitStatus& status);
+
 /// One started child. Thread-safe: kill(), kill_group() and try_wait() may be called from any
 /// thread while a coroutine awaits wait(). The pipes, like any Asio object, are used from one
 /// thread (or strand) at a time.
@@ -147,12 +151,23 @@ struct ProcessOutput {
   ExitStatus status;
   std::string stdout_text;
   std::string stderr_text;
+  /// Why the input was not all written (the child ended or closed its input first); empty when
+  /// it was, or when there was none.
+  std::error_code input_error;
+  /// Standard output went past the limit asked for: stdout_text holds its first `limit` bytes
+  /// and the child was killed, since the rest is not wanted.
+  bool stdout_cut = false;
 };
 
-/// Starts a child with piped stdout and stderr (and stdin when input is given, written then
-/// closed), reads both to their end and waits for it, blocking the calling thread: for tools
-/// that run on the blocking pool.
+/// No limit on what run_to_completion keeps of standard output.
+inline constexpr std::size_t kKeepAllOutput = static_cast<std::size_t>(-1);
+
+/// Starts a child with piped stdout and stderr (and stdin when input is given, written while
+/// the output is read, then closed), reads both to their end and waits for it, blocking the
+/// calling thread: for tools that run on the blocking pool. At most stdout_limit bytes of
+/// standard output are kept; one more ends the child (see ProcessOutput::stdout_cut).
 Result<ProcessOutput, std::error_code> run_to_completion(ProcessOptions options,
-                                                         std::optional<std::string> input = {});
+                                                         std::optional<std::string> input = {},
+                                                         std::size_t stdout_limit = kKeepAllOutput);
 
 }  // namespace qv

@@ -17,10 +17,6 @@ std::string trimmed(std::string_view text) {
   return std::string(trim_unicode_whitespace(text));
 }
 
-std::string exit_status_text(const ExitStatus& status) {
-  return status.code ? fmt::format("Some({})", *status.code) : std::string("None");
-}
-
 bool is_within(const fs::path& root, const fs::path& path) {
   auto [in_root, in_path] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
   return in_root == root.end();

@@ -34,8 +34,9 @@ ProcessOptions shell(std::string script, Environment environment = {{"PATH", "/u
   return options;
 }
 
-ProcessOutput run_ok(ProcessOptions options, std::optional<std::string> input = {}) {
-  auto output = run_to_completion(std::move(options), std::move(input));
+ProcessOutput run_ok(ProcessOptions options, std::optional<std::string> input = {},
+                     std::size_t stdout_limit = kKeepAllOutput) {
+  auto output = run_to_completion(std::move(options), std::move(input), stdout_limit);
   EXPECT_TRUE(output.ok()) << output.error().message();
   return output.ok() ? output.value() : ProcessOutput{};
 }
@@ -136,8 +137,34 @@ TEST(Process, InputIsFedWhileOutputIsReadSoLargeVolumesNeverDeadlock) {
   EXPECT_EQ(output.stdout_text.size(), input.size());
   EXPECT_TRUE(output.status.success());
 
-  // A child that leaves without reading its input: our write fails quietly, we go on.
-  EXPECT_TRUE(run_ok(shell("exit 0"), input).status.success());
+  EXPECT_FALSE(output.input_error);
+
+  // A child that leaves without reading its input: the write fails with EPIPE, which is
+  // reported, and we go on (the program is not ended by SIGPIPE).
+  ProcessOutput left = run_ok(shell("exit 0"), input);
+  EXPECT_TRUE(left.status.success());
+  EXPECT_EQ(left.input_error, std::error_code(EPIPE, std::system_category()));
+}
+
+TEST(Process, StandardOutputPastTheLimitIsCutAndTheChildEnded) {
+  struct Case {
+    std::size_t written;
+    std::size_t limit;
+  };
+  // Around the limit, and far past it by a child that would otherwise write without end.
+  for (const Case& c : {Case{1000, 1000}, Case{1001, 1000}, Case{0, 0}, Case{1, 0}}) {
+    ProcessOptions options = shell("head -c \"$1\" /dev/zero; echo done >&2");
+    options.args.push_back(std::to_string(c.written));
+    ProcessOutput output = run_ok(options, {}, c.limit);
+    const bool cut = c.written > c.limit;
+    EXPECT_EQ(output.stdout_text.size(), cut ? c.limit : c.written) << c.written;
+    EXPECT_EQ(output.stdout_cut, cut) << c.written;
+  }
+  ProcessOutput endless = run_ok(shell("exec cat /dev/zero"), {}, 1 << 20);
+  EXPECT_EQ(endless.stdout_text.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(endless.stdout_cut);
+  EXPECT_EQ(endless.status.signal, SIGKILL);
+  EXPECT_THAT(testing::child_processes(), IsEmpty());
 }
 
 TEST(Process, KillingTheGroupReachesGrandchildrenHoldingThePipes) {
